@@ -1,0 +1,46 @@
+#pragma once
+// The meter's persistent values, their names in the store, and the read and write passes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace ppm {
+
+struct Settings {
+  std::string CalText;          // calibration as typed, dBFS that reads mark 4
+  std::int32_t MeterSize = 0;   // window width in pixels; takes effect at the next start
+  bool OnTop = true;            // meter window stays above other windows
+  bool ShowMS = true;           // label strip with the M-S button shown
+  bool Msix = true;             // -6 dB M-S law (true) or -3 dB law (false)
+  std::int32_t StartLeft = 0;   // window left edge at start, screen pixels
+  std::int32_t StartTop = 0;    // window top edge at start, screen pixels
+};
+
+// A failed settings operation that the caller shows in the default error box.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The key-and-value operations a pass needs of the place the settings live. Reads answer
+// nothing on failure (missing, wrong type); a refused write throws SettingsError.
+class SettingsBackend {
+ public:
+  virtual ~SettingsBackend() = default;
+  virtual bool OpenKey() = 0;
+  virtual std::optional<std::string> ReadText(const std::string& name) = 0;
+  virtual std::optional<std::int32_t> ReadInteger(const std::string& name) = 0;
+  virtual void WriteText(const std::string& name, const std::string& value) = 0;
+  virtual void WriteInteger(const std::string& name, std::int32_t value) = 0;
+  virtual void CloseKey() = 0;
+};
+
+void ReadSettings(Settings& settings, SettingsBackend& backend);
+void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int32_t windowLeft,
+                   std::int32_t windowTop);
+void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop);
+
+}  // namespace ppm

@@ -1,0 +1,26 @@
+#pragma once
+// One capture buffer of 16-bit stereo frames reduced to two quasi-peaks and two last-frame
+// magnitudes, in A/B or in M/S with either M-S law.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace ppm {
+
+inline constexpr int FramesPerBuffer = 600;   // 12.5 ms at 48 000 frames per second
+inline constexpr int BytesPerFrame = 4;       // A then B, each 16-bit little-endian
+inline constexpr int BufferBytes = FramesPerBuffer * BytesPerFrame;  // 2400
+inline constexpr int EvaluatedFrames = 597;   // frames 597-599 are never read
+
+struct BufferLevels {
+  std::int32_t PeakA = 0;  // quasi-peak of the left dial's signal (A or M)
+  std::int32_t PeakB = 0;  // quasi-peak of the right dial's signal (B or S)
+  std::int32_t LastA = 0;  // magnitude of the left signal in frame 596
+  std::int32_t LastB = 0;  // magnitude of the right signal in frame 596
+};
+
+// msMode: the dials show M and S; msix: the -6 dB law (true) or the -3 dB law (false).
+BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, bool msMode, bool msix);
+
+}  // namespace ppm

@@ -1,0 +1,28 @@
+#pragma once
+// The PPM scale law: level index (quasi-peak div calibration divisor) to needle position 0-255.
+
+#include <array>
+#include <cstdint>
+
+#include "core/Calibration.h"
+
+namespace ppm {
+
+inline constexpr std::int32_t ScaleTableLastIndex = 3277;
+
+struct ScaleTable {
+  // Needle position for each level index; all 0 until the first BuildScaleTable.
+  std::array<std::int32_t, ScaleTableLastIndex + 1> Entries{};
+};
+
+// Fills indices i0..i1 from a running double-precision sum, rounded ties-to-even.
+void FillScaleSegment(ScaleTable& table, std::int32_t i0, std::int32_t i1, std::int32_t p0,
+                      std::int32_t p1);
+
+// The eight segments between the scale marks, in order.
+void BuildScaleTable(ScaleTable& table);
+
+// peak div divisor, limited to the last index.
+std::int32_t LevelIndex(std::int32_t peak, CalibrationDivisor divisor);
+
+}  // namespace ppm

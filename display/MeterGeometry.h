@@ -1,0 +1,70 @@
+#pragma once
+// The meter's layout, designed for a width of 462 pixels and scaled once at start to MeterSize,
+// and the rule that turns a scale position into a point of a dial.
+
+#include <array>
+#include <cstdint>
+
+namespace ppm {
+
+inline constexpr std::int32_t DesignWidth = 462;
+
+// The 24 layout values in their stored order; the initialisers are the design values.
+struct MeterGeometry {
+  std::int32_t MeterWidth = 462;     // outer window width; equals MeterSize once scaled
+  std::int32_t HeightFull = 210;     // outer height with the label strip
+  std::int32_t HeightCompact = 164;  // outer height without it
+  std::int32_t ClipRight = 460;      // needle clip rectangle, right edge (exclusive)
+  std::int32_t ClipBottom = 142;     // needle clip rectangle, bottom edge (exclusive)
+  std::int32_t PivotAX = 120;        // left pivot x
+  std::int32_t PivotY = 174;         // both pivots' y
+  std::int32_t PivotBOffset = 220;   // right pivot = left pivot + this
+  std::int32_t NeedleLength = 116;
+  std::int32_t NeedleWidth = 3;      // needle pen width
+  std::int32_t LampAX = 200;         // left lamp box, left edge
+  std::int32_t LampBX = 420;         // right lamp box, left edge
+  std::int32_t LampSize = 16;
+  std::int32_t LampTop = 30;
+  std::int32_t TickInner = 104;      // pivot to a tick's inner end
+  std::int32_t TickLength = 15;
+  std::int32_t TickWidth = 2;        // tick pen width
+  std::int32_t NumberRadius = 148;   // pivot to a numeral's top-left corner
+  std::int32_t NumberFontSize = 16;  // points, numerals and channel labels
+  std::int32_t BevelLeft = 0;
+  std::int32_t BevelTop = 0;
+  std::int32_t BevelDepth = 18;
+  std::int32_t BevelRight = 460;
+  std::int32_t BevelBottom = 160;
+};
+
+inline constexpr std::array<std::uint8_t, 7> NumberPositions{28, 56, 86, 125, 165, 195, 225};
+inline constexpr std::array<std::uint8_t, 9> TickPositions{0, 25, 56, 89, 130, 170, 204, 237, 255};
+
+struct Point {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Scales every value from its design value to meterSize.
+void ScaleGeometry(MeterGeometry& geometry, std::int32_t meterSize);
+
+// Scale degrees d (position / 2.84) to the dial angle in radians, clockwise from straight up.
+long double DialAngle(long double d);
+
+// The point at angle a and radius r about pivot (cx, cy), rounded to nearest, ties to even.
+Point DialPoint(std::int32_t cx, std::int32_t cy, long double a, std::int32_t r);
+
+// Where the meter window puts its channel labels and M-S button.
+struct ControlPlacement {
+  Point Label2;                  // top-left of the left channel label
+  Point Label3;                  // top-left of the right channel label
+  Point MSbutton;                // top-left of the M-S button
+  std::int32_t LabelFontSize = 0;  // points
+};
+inline constexpr std::int32_t MSButtonWidth = 48;
+inline constexpr std::int32_t MSButtonHeight = 20;
+
+ControlPlacement PlaceMeterControls(const MeterGeometry& geometry);
+
+}  // namespace ppm

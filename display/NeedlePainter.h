@@ -1,0 +1,17 @@
+#pragma once
+// The moving parts: both needles, redrawn for every buffer over the face, and the two lamps.
+
+#include <cstdint>
+
+#include "display/FacePainter.h"
+#include "display/MeterCanvas.h"
+#include "display/MeterGeometry.h"
+
+namespace ppm {
+
+// dA and dB are the scale degrees of the left and right needle (position / 2.84).
+void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips& tips,
+                 long double dA, long double dB);
+void DrawLamp(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t x, bool lit);
+
+}  // namespace ppm
