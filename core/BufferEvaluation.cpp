@@ -1,0 +1,70 @@
+#include "core/BufferEvaluation.h"
+
+#include <cstdlib>
+
+namespace ppm {
+
+namespace {
+
+struct FrameSignals {
+  std::int32_t Left = 0;
+  std::int32_t Right = 0;
+};
+
+std::int32_t DecodeSample(const std::byte* low) {
+  const auto bits = static_cast<std::uint16_t>(std::to_integer<unsigned>(low[0]) |
+                                               (std::to_integer<unsigned>(low[1]) << 8));
+  return static_cast<std::int16_t>(bits);
+}
+
+// The three ways a frame's A and B become the two dials' signals. Every intermediate fits 32
+// bits: the largest is (A - B) * 100 = 6 553 500.
+struct ChannelsAB {
+  static FrameSignals Signals(std::int32_t a, std::int32_t b) { return {a, b}; }
+};
+
+struct MidSideMinus6 {
+  static FrameSignals Signals(std::int32_t a, std::int32_t b) {
+    return {std::abs((a + b) / 2), std::abs((a - b) / 2)};
+  }
+};
+
+// M divides before it multiplies and S after, so M is always a multiple of 100 while S is not.
+struct MidSideMinus3 {
+  static FrameSignals Signals(std::int32_t a, std::int32_t b) {
+    return {std::abs(((a + b) / 141) * 100), std::abs(((a - b) * 100) / 141)};
+  }
+};
+
+// A peak rises by a twentieth of the distance to a louder frame and never falls within a buffer.
+void RiseToward(std::int32_t& peak, std::int32_t magnitude) {
+  if (magnitude > peak) peak += (magnitude - peak) / 20;
+}
+
+template <typename Law>
+BufferLevels EvaluateFrames(std::span<const std::byte, BufferBytes> block) {
+  BufferLevels levels;
+  std::int32_t magA = 0;
+  std::int32_t magB = 0;
+  const std::byte* frame = block.data();
+  for (int k = 0; k < EvaluatedFrames; ++k, frame += BytesPerFrame) {
+    const FrameSignals s = Law::Signals(DecodeSample(frame), DecodeSample(frame + 2));
+    magA = std::abs(s.Left);
+    magB = std::abs(s.Right);
+    RiseToward(levels.PeakA, magA);
+    RiseToward(levels.PeakB, magB);
+  }
+  levels.LastA = magA;
+  levels.LastB = magB;
+  return levels;
+}
+
+}  // namespace
+
+BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, bool msMode, bool msix) {
+  if (!msMode) return EvaluateFrames<ChannelsAB>(block);
+  if (msix) return EvaluateFrames<MidSideMinus6>(block);
+  return EvaluateFrames<MidSideMinus3>(block);
+}
+
+}  // namespace ppm
