@@ -20,10 +20,17 @@ struct CaptureState {
   CaptureFormat Format{};           // built once by OpenCapture, kept for the run
 };
 
+// The texts the metering cycle hands to QueueBuffer for its re-queue; the start-up queueing in
+// OpenCapture has texts of its own.
+inline constexpr std::string_view CyclePrepareFailureText = "In Prepare error 2";
+inline constexpr std::string_view CycleAddFailureText = "Add buffer error 2";
+
 void OpenCapture(CaptureState& state, WaveInput& device, DeliveryFunction deliver,
                  ErrorReporter& errors);
+// Allocates, prepares and adds one fresh buffer; an allocation failure is fatal too.
 void QueueBuffer(CaptureState& state, ErrorReporter& errors, std::string_view prepareFailureText,
                  std::string_view addFailureText);
+// The buffer's data may be read only after this.
 void TakeBackBuffer(CaptureState& state, CaptureBuffer& buffer, ErrorReporter& errors);
 void ReleaseBuffer(std::unique_ptr<CaptureBuffer> buffer);
 // True when the device was drained and is now closed.
