@@ -46,6 +46,14 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
+// Scale positions per scale degree: position p sits at p / 2.84 degrees of the scale.
+inline constexpr long double ScaleUnitsPerDegree = 2.84L;
+
+// Scale degrees of a position (needle, tick or numeral), divided in extended precision.
+constexpr long double ScaleDegrees(std::int32_t position) {
+  return static_cast<long double>(position) / ScaleUnitsPerDegree;
+}
+
 // Scales every value from its design value to meterSize.
 void ScaleGeometry(MeterGeometry& geometry, std::int32_t meterSize);
 

@@ -1,0 +1,76 @@
+#include "display/MeterGeometry.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ppm {
+
+namespace {
+
+// The 24 values in their stored order; scaling walks them in this order.
+constexpr std::int32_t MeterGeometry::* GeometryValues[] = {
+    &MeterGeometry::MeterWidth,     &MeterGeometry::HeightFull,   &MeterGeometry::HeightCompact,
+    &MeterGeometry::ClipRight,      &MeterGeometry::ClipBottom,   &MeterGeometry::PivotAX,
+    &MeterGeometry::PivotY,         &MeterGeometry::PivotBOffset, &MeterGeometry::NeedleLength,
+    &MeterGeometry::NeedleWidth,    &MeterGeometry::LampAX,       &MeterGeometry::LampBX,
+    &MeterGeometry::LampSize,       &MeterGeometry::LampTop,      &MeterGeometry::TickInner,
+    &MeterGeometry::TickLength,     &MeterGeometry::TickWidth,    &MeterGeometry::NumberRadius,
+    &MeterGeometry::NumberFontSize, &MeterGeometry::BevelLeft,    &MeterGeometry::BevelTop,
+    &MeterGeometry::BevelDepth,     &MeterGeometry::BevelRight,   &MeterGeometry::BevelBottom,
+};
+static_assert(sizeof(GeometryValues) / sizeof(GeometryValues[0]) == 24);
+static_assert(sizeof(MeterGeometry) == 24 * sizeof(std::int32_t));
+
+// pi / 180 to the last bit of the extended type, written out rather than computed, so that the
+// radian conversion starts from the nearest value and not from a rounded pi divided again.
+constexpr long double RadiansPerDegree = 0.0174532925199432957692369076848861271344L;
+
+std::int32_t Saturate(std::int64_t value) {
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  if (value < std::numeric_limits<std::int32_t>::min()) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// Nearest integer, an exact half to the even neighbour (the default rounding mode).
+std::int64_t RoundHalfEven(long double value) { return std::llrintl(value); }
+
+}  // namespace
+
+void ScaleGeometry(MeterGeometry& geometry, std::int32_t meterSize) {
+  // The product is formed in 64 bits: wherever the 32-bit product fits this is the same figure,
+  // and for a size far outside the dialog's range it cannot overflow. Each value's magnitude is at
+  // most |meterSize| (no design value exceeds DesignWidth), so the quotient always fits 32 bits.
+  const MeterGeometry design{};
+  for (const auto value : GeometryValues) {
+    const std::int64_t product = std::int64_t{design.*value} * meterSize;
+    geometry.*value = static_cast<std::int32_t>(product / DesignWidth);
+  }
+}
+
+long double DialAngle(long double d) { return (d - 45.0L) * RadiansPerDegree; }
+
+Point DialPoint(std::int32_t cx, std::int32_t cy, long double a, std::int32_t r) {
+  const std::int64_t dx = RoundHalfEven(std::sin(a) * static_cast<long double>(r));
+  const std::int64_t dy = RoundHalfEven(std::cos(a) * static_cast<long double>(r));
+  // Saturated rather than wrapped: only a geometry far beyond any screen can get near the limit.
+  return Point{Saturate(cx + dx), Saturate(cy - dy)};
+}
+
+ControlPlacement PlaceMeterControls(const MeterGeometry& geometry) {
+  // The button keeps its own 48-pixel width at every meter size, and sits 6 pixels above the pivot
+  // row; neither figure is scaled.
+  constexpr std::int32_t ButtonRaisePx = 6;
+  ControlPlacement placement;
+  placement.Label2 = Point{geometry.PivotAX, geometry.PivotY};
+  placement.Label3 = Point{geometry.PivotAX + geometry.PivotBOffset, geometry.PivotY};
+  placement.LabelFontSize = geometry.NumberFontSize;
+  placement.MSbutton =
+      Point{geometry.MeterWidth / 2 - MSButtonWidth / 2, geometry.PivotY - ButtonRaisePx};
+  return placement;
+}
+
+}  // namespace ppm
