@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -82,10 +83,30 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0e5000", ".", false, 0.0}, ParseCase{"0e9999", ".", false, 0.0},
         ParseCase{"1e-5000", ".", false, 0.0}));
 
+// Puts the C library's numeric locale (and the locale search path) back however the test ends.
+class NumericLocaleGuard {
+ public:
+  NumericLocaleGuard() : Previous(std::setlocale(LC_NUMERIC, nullptr)) {
+#ifdef PPM_TEST_LOCALE_DIR
+    // The build's own compiled locale; glibc reads LOCPATH at every setlocale.
+    setenv("LOCPATH", PPM_TEST_LOCALE_DIR, 1);
+#endif
+  }
+  ~NumericLocaleGuard() {
+    std::setlocale(LC_NUMERIC, Previous.c_str());
+    unsetenv("LOCPATH");
+  }
+  NumericLocaleGuard(const NumericLocaleGuard&) = delete;
+  NumericLocaleGuard& operator=(const NumericLocaleGuard&) = delete;
+
+ private:
+  std::string Previous;
+};
+
 // The toolkit sets the C library's numeric locale from the environment; with a comma locale
-// strtod would read "1,5" and stop at "1.5". The calibration must not notice.
+// strtod would read "-12.5" as -12 and printf would write "4,5". The calibration must not notice.
 TEST(ParseCalibrationLocaleTest, IgnoresTheCLibraryNumericLocale) {
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  const NumericLocaleGuard guard;
   const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8",
                                 "de_DE"};
   const char* found = nullptr;
@@ -96,22 +117,20 @@ TEST(ParseCalibrationLocaleTest, IgnoresTheCLibraryNumericLocale) {
     }
   }
   if (found == nullptr) {
-    GTEST_SKIP() << "no comma locale (de_DE, fr_FR, nl_NL) is installed on this machine";
+    GTEST_SKIP() << "no comma locale: none of de_DE, fr_FR, nl_NL is installed and the build "
+                    "could not compile de_DE.UTF-8 with localedef";
   }
   ASSERT_STREQ(std::localeconv()->decimal_point, ",") << found;
 
   const CalibrationReading dot = ParseCalibration("-12.5", ".");
-  const CalibrationReading comma = ParseCalibration("-12,5", ",");
-  const CalibrationReading commaWithDot = ParseCalibration("-12,5", ".");
-  const std::string headroom = HeadroomText(-12.5, ".");
-  std::setlocale(LC_NUMERIC, previous.c_str());
-
   EXPECT_TRUE(dot.Ok);
   EXPECT_EQ(dot.Value, -12.5);
+  const CalibrationReading comma = ParseCalibration("-12,5", ",");
   EXPECT_TRUE(comma.Ok);
   EXPECT_EQ(comma.Value, -12.5);
-  EXPECT_FALSE(commaWithDot.Ok);
-  EXPECT_EQ(headroom, "4.5 dB");
+  EXPECT_FALSE(ParseCalibration("-12,5", ".").Ok);
+  EXPECT_EQ(HeadroomText(-12.5, "."), "4.5 dB");
+  EXPECT_EQ(HeadroomText(-8.0001, "."), "9.99999999997669E-5 dB");
 }
 
 struct HeadroomCase {
