@@ -10,11 +10,6 @@
 namespace ppm {
 namespace {
 
-// Scale position to scale degrees, in extended precision like the rest of the dial arithmetic.
-long double ScaleDegrees(std::int32_t position) {
-  return static_cast<long double>(position) / 2.84L;
-}
-
 // The live calibration from the dialog's field: the field's colour and the headroom caption
 // follow the text on every buffer. A text that does not parse counts as 0 dBFS.
 double ReadLiveCalibration(CalibrationField& field, std::string_view decimalSeparator) {
