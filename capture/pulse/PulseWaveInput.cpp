@@ -1,0 +1,371 @@
+#include "capture/pulse/PulseWaveInput.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+
+namespace ppm {
+
+namespace {
+
+// Result codes in the manner of the platform's waveform-audio input.
+constexpr WaveResult ErrorFailed = 1;          // the server refused or failed
+constexpr WaveResult ErrorAlreadyOpen = 4;     // the device is in use: open twice
+constexpr WaveResult ErrorNotOpen = 5;         // no open device to work on
+constexpr WaveResult ErrorStillQueued = 33;    // unprepare of a buffer the device still holds
+constexpr WaveResult ErrorUnprepared = 34;     // add of a buffer that was not prepared
+
+// The device's own header flags.
+constexpr std::uint32_t FlagDone = 0x01;
+constexpr std::uint32_t FlagPrepared = 0x02;
+constexpr std::uint32_t FlagQueued = 0x10;
+
+constexpr pa_usec_t OpenTimeoutUsec = 2 * PA_USEC_PER_SEC;
+// What the stream keeps while no buffer is queued (the GUI thread is late): 20 buffers, 250 ms.
+// A longer stall loses the newest sound rather than showing ever older sound.
+constexpr std::uint32_t BacklogBytes = 20 * BufferBytes;
+constexpr char ClientName[] = "PPM";
+
+bool IsMeterFormat(const CaptureFormat& format) {
+  return format.wFormatTag == WaveFormatPcm && format.nChannels == 2 &&
+         format.nSamplesPerSec == 48000 && format.nAvgBytesPerSec == 192000 &&
+         format.nBlockAlign == BytesPerFrame && format.wBitsPerSample == 16 &&
+         format.cbSize == 0;
+}
+
+std::string LostText(const char* what, int error) {
+  return std::string("The sound input stopped: ") + what + " (" + pa_strerror(error) +
+         "). The meter cannot go on.";
+}
+
+}  // namespace
+
+struct PulseWaveInput::Device {
+  explicit Device(SoundLostFunction soundLost) : SoundLost(std::move(soundLost)) {}
+
+  SoundLostFunction SoundLost;
+  pa_threaded_mainloop* Loop = nullptr;  // null while the device is closed
+  pa_context* Context = nullptr;
+  pa_stream* Stream = nullptr;
+  pa_defer_event* FillEvent = nullptr;   // runs a fill on the loop thread after an add
+  pa_time_event* OpenTimer = nullptr;
+
+  // Everything below is touched under the loop's lock only.
+  DeliveryFunction Deliver;
+  std::deque<std::unique_ptr<CaptureBuffer>> Queue;  // oldest first; the front one is filling
+  std::uint32_t FrontFilledBytes = 0;
+  std::size_t PeekOffsetBytes = 0;  // bytes of the stream's current fragment already copied
+  bool Recording = false;           // between Start and Reset: recorded bytes go into buffers
+  bool Opened = false;              // Open succeeded: from now on a failure is a loss
+  bool LostReported = false;
+  bool OpenTimedOut = false;
+
+  pa_mainloop_api* Api() const { return pa_threaded_mainloop_get_api(Loop); }
+
+  void Lock() const { pa_threaded_mainloop_lock(Loop); }
+  void Unlock() const { pa_threaded_mainloop_unlock(Loop); }
+
+  WaveResult OpenLocked(DeliveryFunction deliver);
+  bool WaitUntil(const std::function<bool()>& ready);
+  void Fill();
+  void Discard();
+  void DeliverFront();
+  void ReportLost(std::string text);
+  void Teardown();
+
+  static void OnContextState(pa_context* context, void* self);
+  static void OnStreamState(pa_stream* stream, void* self);
+  static void OnReadable(pa_stream* stream, std::size_t bytes, void* self);
+  static void OnOpenTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                            void* self);
+  static void OnFill(pa_mainloop_api* api, pa_defer_event* event, void* self);
+  static void OnUncorked(pa_stream* stream, int success, void* self);
+};
+
+PulseWaveInput::PulseWaveInput(SoundLostFunction soundLost)
+    : State(std::make_unique<Device>(std::move(soundLost))) {}
+
+PulseWaveInput::~PulseWaveInput() {
+  if (State->Loop != nullptr) State->Teardown();
+}
+
+WaveResult PulseWaveInput::QueryFormat(const CaptureFormat& format) {
+  return IsMeterFormat(format) ? WaveOk : WaveErrBadFormat;
+}
+
+WaveResult PulseWaveInput::Open(const CaptureFormat& format, DeliveryFunction deliver) {
+  Device& d = *State;
+  if (d.Loop != nullptr) return ErrorAlreadyOpen;
+  if (!IsMeterFormat(format)) return WaveErrBadFormat;
+  d.Loop = pa_threaded_mainloop_new();
+  if (d.Loop == nullptr) return ErrorFailed;
+  pa_threaded_mainloop_set_name(d.Loop, "ppm-capture");
+  if (pa_threaded_mainloop_start(d.Loop) < 0) {
+    d.Teardown();
+    return ErrorFailed;
+  }
+  d.Lock();
+  const WaveResult result = d.OpenLocked(std::move(deliver));
+  d.Unlock();
+  if (result != WaveOk) d.Teardown();
+  return result;
+}
+
+WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
+  Context = pa_context_new(Api(), ClientName);
+  if (Context == nullptr) return ErrorFailed;
+  pa_context_set_state_callback(Context, OnContextState, this);
+  if (pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return ErrorFailed;
+  // One deadline for the connection and the stream together.
+  OpenTimer = pa_context_rttime_new(Context, pa_rtclock_now() + OpenTimeoutUsec, OnOpenTimeout, this);
+  if (OpenTimer == nullptr) return ErrorFailed;
+  const bool connected = WaitUntil([this] {
+    const pa_context_state_t state = pa_context_get_state(Context);
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+  });
+  if (!connected || pa_context_get_state(Context) != PA_CONTEXT_READY) return ErrorFailed;
+
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+  Stream = pa_stream_new(Context, ClientName, &spec, nullptr);
+  if (Stream == nullptr) return ErrorFailed;
+  pa_stream_set_state_callback(Stream, OnStreamState, this);
+  pa_stream_set_read_callback(Stream, OnReadable, this);
+  pa_buffer_attr attributes;
+  attributes.maxlength = BacklogBytes;
+  attributes.tlength = static_cast<std::uint32_t>(-1);
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = static_cast<std::uint32_t>(-1);
+  attributes.fragsize = BufferBytes;  // without latency adjustment the server sends ~2 s at once
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  if (pa_stream_connect_record(Stream, nullptr, &attributes, flags) < 0) return ErrorFailed;
+  const bool ready = WaitUntil([this] {
+    const pa_stream_state_t state = pa_stream_get_state(Stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  });
+  if (!ready || pa_stream_get_state(Stream) != PA_STREAM_READY) return ErrorFailed;
+  Api()->time_free(OpenTimer);
+  OpenTimer = nullptr;
+
+  FillEvent = Api()->defer_new(Api(), OnFill, this);
+  if (FillEvent == nullptr) return ErrorFailed;
+  Api()->defer_enable(FillEvent, 0);
+  Deliver = std::move(deliver);
+  Opened = true;
+  return WaveOk;
+}
+
+// Waits on the loop's signal, lock held, until ready() or the open's deadline.
+bool PulseWaveInput::Device::WaitUntil(const std::function<bool()>& ready) {
+  while (!ready()) {
+    if (OpenTimedOut) return false;
+    pa_threaded_mainloop_wait(Loop);
+  }
+  return true;
+}
+
+WaveResult PulseWaveInput::PrepareHeader(CaptureBuffer& buffer) {
+  if (State->Loop == nullptr) return ErrorNotOpen;
+  buffer.Header.dwFlags |= FlagPrepared;
+  return WaveOk;
+}
+
+WaveResult PulseWaveInput::AddBuffer(std::unique_ptr<CaptureBuffer> buffer) {
+  Device& d = *State;
+  if (d.Loop == nullptr) return ErrorNotOpen;
+  if ((buffer->Header.dwFlags & FlagPrepared) == 0) return ErrorUnprepared;
+  buffer->Header.dwFlags = (buffer->Header.dwFlags & ~FlagDone) | FlagQueued;
+  buffer->Header.dwBytesRecorded = 0;
+  d.Lock();
+  d.Queue.push_back(std::move(buffer));
+  // Sound that waited for a buffer is copied on the loop thread, not here.
+  if (d.Recording) d.Api()->defer_enable(d.FillEvent, 1);
+  d.Unlock();
+  return WaveOk;
+}
+
+WaveResult PulseWaveInput::Start() {
+  Device& d = *State;
+  if (d.Loop == nullptr) return ErrorNotOpen;
+  d.Lock();
+  WaveResult result = ErrorFailed;
+  if (pa_stream_get_state(d.Stream) == PA_STREAM_READY) {
+    pa_operation* uncork = pa_stream_cork(d.Stream, 0, Device::OnUncorked, &d);
+    if (uncork != nullptr) {
+      pa_operation_unref(uncork);
+      d.Recording = true;
+      result = WaveOk;
+    }
+  }
+  d.Unlock();
+  return result;
+}
+
+WaveResult PulseWaveInput::UnprepareHeader(CaptureBuffer& buffer) {
+  if (State->Loop == nullptr) return ErrorNotOpen;
+  if ((buffer.Header.dwFlags & FlagQueued) != 0) return ErrorStillQueued;
+  buffer.Header.dwFlags &= ~FlagPrepared;
+  return WaveOk;
+}
+
+WaveResult PulseWaveInput::Reset() {
+  Device& d = *State;
+  if (d.Loop == nullptr) return ErrorNotOpen;
+  d.Lock();
+  d.Recording = false;
+  WaveResult result = WaveOk;
+  if (pa_stream_get_state(d.Stream) == PA_STREAM_READY) {
+    pa_operation* cork = pa_stream_cork(d.Stream, 1, nullptr, nullptr);
+    if (cork != nullptr) pa_operation_unref(cork); else result = ErrorFailed;
+    d.Discard();
+    pa_operation* flush = pa_stream_flush(d.Stream, nullptr, nullptr);
+    if (flush != nullptr) pa_operation_unref(flush); else result = ErrorFailed;
+  }
+  // Delivered under the lock, so that nothing the loop thread delivered earlier can be posted
+  // after these.
+  while (!d.Queue.empty()) d.DeliverFront();
+  d.Unlock();
+  return result;
+}
+
+WaveResult PulseWaveInput::Close() {
+  if (State->Loop == nullptr) return ErrorNotOpen;
+  State->Teardown();
+  return WaveOk;
+}
+
+// Copies recorded bytes into the queued buffers, oldest first, and delivers each full one. Bytes
+// for which no buffer is queued stay with the stream until the next add.
+void PulseWaveInput::Device::Fill() {
+  if (!Recording || Stream == nullptr) return;
+  while (!Queue.empty()) {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    if (pa_stream_peek(Stream, &data, &bytes) < 0) {
+      ReportLost(LostText("the recorded sound could not be read", pa_context_errno(Context)));
+      return;
+    }
+    if (bytes == 0) return;
+    if (data != nullptr) {
+      CaptureBuffer& front = *Queue.front();
+      const std::size_t count = std::min<std::size_t>(
+          bytes - PeekOffsetBytes, front.Header.dwBufferLength - FrontFilledBytes);
+      std::memcpy(front.Header.lpData + FrontFilledBytes,
+                  static_cast<const std::byte*>(data) + PeekOffsetBytes, count);
+      FrontFilledBytes += static_cast<std::uint32_t>(count);
+      PeekOffsetBytes += count;
+      if (FrontFilledBytes == front.Header.dwBufferLength) DeliverFront();
+      if (PeekOffsetBytes < bytes) continue;
+    }
+    // A hole (no data for a stretch) is skipped: a meter has nothing to show for it.
+    PeekOffsetBytes = 0;
+    if (pa_stream_drop(Stream) < 0) {
+      ReportLost(LostText("the recorded sound could not be read", pa_context_errno(Context)));
+      return;
+    }
+  }
+}
+
+// Drops everything recorded and not yet copied.
+void PulseWaveInput::Device::Discard() {
+  const void* data = nullptr;
+  std::size_t bytes = 0;
+  while (pa_stream_peek(Stream, &data, &bytes) == 0 && bytes > 0) {
+    if (pa_stream_drop(Stream) < 0) break;
+  }
+  PeekOffsetBytes = 0;
+}
+
+void PulseWaveInput::Device::DeliverFront() {
+  std::unique_ptr<CaptureBuffer> buffer = std::move(Queue.front());
+  Queue.pop_front();
+  buffer->Header.dwBytesRecorded = FrontFilledBytes;
+  buffer->Header.dwFlags = (buffer->Header.dwFlags & ~FlagQueued) | FlagDone;
+  FrontFilledBytes = 0;
+  if (Deliver) Deliver(std::move(buffer));
+}
+
+void PulseWaveInput::Device::ReportLost(std::string text) {
+  if (!Opened || LostReported) return;
+  LostReported = true;
+  Recording = false;
+  if (SoundLost) SoundLost(text);
+}
+
+// Stops the thread and frees everything; the queued buffers go with the device.
+void PulseWaveInput::Device::Teardown() {
+  Lock();
+  Opened = false;
+  Recording = false;
+  Deliver = nullptr;
+  if (FillEvent != nullptr) Api()->defer_free(FillEvent);
+  FillEvent = nullptr;
+  if (OpenTimer != nullptr) Api()->time_free(OpenTimer);
+  OpenTimer = nullptr;
+  if (Stream != nullptr) {
+    pa_stream_set_state_callback(Stream, nullptr, nullptr);
+    pa_stream_set_read_callback(Stream, nullptr, nullptr);
+    // The stream may already have failed; a failed disconnect leaves nothing to undo.
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
+    pa_stream_unref(Stream);
+    Stream = nullptr;
+  }
+  if (Context != nullptr) {
+    pa_context_set_state_callback(Context, nullptr, nullptr);
+    pa_context_disconnect(Context);
+    pa_context_unref(Context);
+    Context = nullptr;
+  }
+  Unlock();
+  pa_threaded_mainloop_stop(Loop);
+  pa_threaded_mainloop_free(Loop);
+  Loop = nullptr;
+  Queue.clear();
+  FrontFilledBytes = 0;
+  PeekOffsetBytes = 0;
+  LostReported = false;
+  OpenTimedOut = false;
+}
+
+void PulseWaveInput::Device::OnContextState(pa_context* context, void* self) {
+  auto& d = *static_cast<Device*>(self);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (!PA_CONTEXT_IS_GOOD(state))
+    d.ReportLost(LostText("the connection to the sound server was lost", pa_context_errno(context)));
+  pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
+  auto& d = *static_cast<Device*>(self);
+  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+    d.ReportLost(LostText("the sound server ended the recording", pa_context_errno(d.Context)));
+  pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+void PulseWaveInput::Device::OnReadable(pa_stream*, std::size_t, void* self) {
+  auto& d = *static_cast<Device*>(self);
+  if (d.Recording) d.Fill(); else d.Discard();
+}
+
+void PulseWaveInput::Device::OnOpenTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                           void* self) {
+  auto& d = *static_cast<Device*>(self);
+  d.OpenTimedOut = true;
+  pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+void PulseWaveInput::Device::OnFill(pa_mainloop_api* api, pa_defer_event* event, void* self) {
+  api->defer_enable(event, 0);
+  static_cast<Device*>(self)->Fill();
+}
+
+void PulseWaveInput::Device::OnUncorked(pa_stream*, int success, void* self) {
+  auto& d = *static_cast<Device*>(self);
+  if (!success)
+    d.ReportLost(LostText("the sound server would not start the recording", pa_context_errno(d.Context)));
+}
+
+}  // namespace ppm

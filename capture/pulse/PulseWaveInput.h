@@ -1,0 +1,50 @@
+#pragma once
+// The meter's sound input on Linux: a PulseAudio record stream on the default source, standing for
+// device 0. It has one thread of its own, PulseAudio's threaded main loop, which copies the
+// recorded bytes into the queued buffers in the order they were added and hands each full buffer
+// to the delivery function given at the open. The GUI thread makes every other call.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "capture/WaveInput.h"
+
+namespace ppm {
+
+// Told once, from the device's thread, when the sound server or the stream fails while the
+// device is open, so that the meter does not stand frozen without a word: the text says what
+// happened, ready to be shown. Nothing is delivered after it until a reset.
+using SoundLostFunction = std::function<void(const std::string& text)>;
+
+class PulseWaveInput final : public WaveInput {
+ public:
+  explicit PulseWaveInput(SoundLostFunction soundLost = {});
+  // Closes the device if it is open: the thread stops, and nothing is delivered after this.
+  ~PulseWaveInput() override;
+  PulseWaveInput(const PulseWaveInput&) = delete;
+  PulseWaveInput& operator=(const PulseWaveInput&) = delete;
+
+  // Answers WaveOk for the meter's format (PCM, 2 channels, 48000 Hz, 16 bits) and
+  // WaveErrBadFormat for any other; asks the server nothing.
+  WaveResult QueryFormat(const CaptureFormat& format) override;
+  // Connects to the server (never starting one) and waits at most about two seconds for the
+  // record stream to be ready; fails when there is no server, no source or no answer in time.
+  // The stream stays corked until Start.
+  WaveResult Open(const CaptureFormat& format, DeliveryFunction deliver) override;
+  WaveResult PrepareHeader(CaptureBuffer& buffer) override;
+  WaveResult AddBuffer(std::unique_ptr<CaptureBuffer> buffer) override;
+  WaveResult Start() override;
+  WaveResult UnprepareHeader(CaptureBuffer& buffer) override;
+  // Corks the stream, drops what was recorded and not yet copied, and hands every queued buffer,
+  // partly filled or empty, to the delivery, each on its own, from within this call on the
+  // calling thread. The delivery only posts them, so the engine sees them after the call.
+  WaveResult Reset() override;
+  WaveResult Close() override;
+
+ private:
+  struct Device;
+  std::unique_ptr<Device> State;
+};
+
+}  // namespace ppm

@@ -1,0 +1,152 @@
+#pragma once
+// A private PulseAudio daemon for one test, started and stopped through the project's script, and
+// the meter window's event queue as the real device fills it from its own thread.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/WaveInput.h"
+
+extern char** environ;
+
+namespace ppm::test {
+
+// Points PULSE_SERVER at the private daemon for the whole process, so that nothing can reach the
+// user's own sound server.
+class PrivatePulse {
+ public:
+  PrivatePulse() {
+    char pattern[] = "/tmp/ppm-pulse-test.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no folder for the private daemon");
+    Dir = pattern;
+    Run("start");
+    std::FILE* env = std::fopen((Dir + "/env").c_str(), "r");
+    char line[256] = {};
+    if (env == nullptr || std::fgets(line, sizeof line, env) == nullptr)
+      throw std::runtime_error("the private daemon wrote no env file");
+    std::fclose(env);
+    std::string text(line);
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    Server = text.substr(text.find('=') + 1);
+    setenv("PULSE_SERVER", Server.c_str(), 1);
+  }
+  ~PrivatePulse() {
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+  }
+  PrivatePulse(const PrivatePulse&) = delete;
+  PrivatePulse& operator=(const PrivatePulse&) = delete;
+
+  void Stop() {
+    if (!Stopped) Run("stop");
+    Stopped = true;
+  }
+
+  std::string Dir;
+  std::string Server;  // unix:<socket>
+
+ private:
+  void Run(const char* action) {
+    const std::string command =
+        std::string(PPM_PRIVATE_PULSE_SCRIPT) + " " + action + " " + Dir + " >/dev/null";
+    if (std::system(command.c_str()) != 0)
+      throw std::runtime_error(std::string("private-pulse.sh ") + action + " failed");
+  }
+  bool Stopped = false;
+};
+
+// Runs a program with the process's environment (and so its PULSE_SERVER) until Wait.
+class ChildProcess {
+ public:
+  explicit ChildProcess(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&Pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Pid = -1;
+  }
+  ~ChildProcess() { Wait(); }
+  int Wait() {
+    if (Pid <= 0) return -1;
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Running() const { return Pid > 0; }
+
+ private:
+  pid_t Pid = -1;
+};
+
+// What the real device delivers, from whichever thread, with the thread it came from.
+class DeliveryRecorder {
+ public:
+  DeliveryFunction Function() {
+    return [this](std::unique_ptr<CaptureBuffer> buffer) {
+      std::lock_guard lock(Mutex);
+      Pending.push_back(std::move(buffer));
+      Threads.push_back(std::this_thread::get_id());
+      Arrived.notify_all();
+    };
+  }
+  // The oldest delivered buffer, waiting at most timeout; null when none came.
+  std::unique_ptr<CaptureBuffer> WaitNext(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(Mutex);
+    if (!Arrived.wait_for(lock, timeout, [this] { return !Pending.empty(); })) return nullptr;
+    std::unique_ptr<CaptureBuffer> buffer = std::move(Pending.front());
+    Pending.pop_front();
+    return buffer;
+  }
+  std::size_t PendingCount() {
+    std::lock_guard lock(Mutex);
+    return Pending.size();
+  }
+  std::vector<std::thread::id> DeliveryThreads() {
+    std::lock_guard lock(Mutex);
+    return Threads;
+  }
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Arrived;
+  std::deque<std::unique_ptr<CaptureBuffer>> Pending;
+  std::vector<std::thread::id> Threads;
+};
+
+// Waits, at most timeout, for one text from the device's sound-lost report.
+class LostRecorder {
+ public:
+  std::function<void(const std::string&)> Function() {
+    return [this](const std::string& text) {
+      std::lock_guard lock(Mutex);
+      Texts.push_back(text);
+      Arrived.notify_all();
+    };
+  }
+  std::vector<std::string> WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(Mutex);
+    Arrived.wait_for(lock, timeout, [this] { return !Texts.empty(); });
+    return Texts;
+  }
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Arrived;
+  std::vector<std::string> Texts;
+};
+
+}  // namespace ppm::test

@@ -1,0 +1,218 @@
+#include "capture/pulse/PulseWaveInput.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "capture/CaptureEngine.h"
+#include "tests/capture/ScriptedWaveInput.h"
+#include "tests/capture/pulse/PrivatePulse.h"
+
+namespace ppm {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::DeliveryRecorder;
+using test::LostRecorder;
+using test::PrivatePulse;
+using test::ShownError;
+using test::ThrowingErrorReporter;
+
+constexpr auto DeliveryTimeout = 5s;
+
+CaptureFormat MeterFormat() {
+  return CaptureFormat{WaveFormatPcm, 2, 48000, 192000, 4, 16, 0};
+}
+
+// A known stereo signal with no silent frame and no repeat: each frame an LCG step.
+std::vector<std::byte> TestSignal(int frames) {
+  std::vector<std::byte> bytes(static_cast<std::size_t>(frames) * BytesPerFrame);
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    state = state * 1664525u + 1013904223u;
+    const std::uint32_t frame = state | 0x00010001u;  // neither channel ever zero
+    std::memcpy(&bytes[i], &frame, 4);
+  }
+  return bytes;
+}
+
+// Runs the engine on the real device against a private daemon. The test thread plays the GUI
+// thread: it waits for each delivery and runs what the metering cycle asks of the engine.
+class PulseCaptureTest : public ::testing::Test {
+ protected:
+  void OpenAndStart() { OpenCapture(State, Device, Deliveries.Function(), Errors); }
+
+  // One cycle on the next delivered buffer; its data go to Recorded. False when none came.
+  bool RunCycle() {
+    std::unique_ptr<CaptureBuffer> buffer = Deliveries.WaitNext(DeliveryTimeout);
+    if (buffer == nullptr) return false;
+    TakeBackBuffer(State, *buffer, Errors);
+    LastBytesRecorded = buffer->Header.dwBytesRecorded;
+    Recorded.insert(Recorded.end(), buffer->Header.lpData,
+                    buffer->Header.lpData + buffer->Header.dwBytesRecorded);
+    ReleaseBuffer(std::move(buffer));
+    if (!State.Closing) QueueBuffer(State, Errors, CyclePrepareFailureText, CycleAddFailureText);
+    if (CloseIfDrained(State)) CloseGranted = CaptureCloseQuery(State);
+    return true;
+  }
+
+  PrivatePulse Daemon;
+  DeliveryRecorder Deliveries;
+  LostRecorder Lost;
+  PulseWaveInput Device{Lost.Function()};
+  ThrowingErrorReporter Errors;
+  CaptureState State;
+  std::vector<std::byte> Recorded;
+  std::uint32_t LastBytesRecorded = 0;
+  bool CloseGranted = false;
+};
+
+TEST_F(PulseCaptureTest, PlayedSignalComesBackBitExactInOrderInFullBuffers) {
+  constexpr int SignalFrames = 24000;  // half a second
+  constexpr int SkippedFrames = 2400;  // the start of a playback may not reach the monitor
+  const std::vector<std::byte> signal = TestSignal(SignalFrames);
+  const std::string file = Daemon.Dir + "/signal.raw";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
+
+  OpenAndStart();
+  ASSERT_TRUE(RunCycle()) << "no buffer came back from the running device";
+  ChildProcess player({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
+                       "--channels=2", "--device=ppm_null", file});
+  ASSERT_TRUE(player.Running());
+
+  const auto tail = signal.begin() + SkippedFrames * BytesPerFrame;
+  std::optional<std::size_t> found;
+  int cycles = 0;
+  while (cycles < 1000 && !(found && Recorded.size() >= *found + (signal.end() - tail))) {
+    ASSERT_TRUE(RunCycle()) << "the deliveries stopped";
+    ++cycles;
+    EXPECT_EQ(LastBytesRecorded, 2400u);
+    EXPECT_EQ(State.BuffersOut, 3);
+    if (!found) {
+      const auto at = std::search(Recorded.begin(), Recorded.end(), tail, tail + 64);
+      if (at != Recorded.end()) found = static_cast<std::size_t>(at - Recorded.begin());
+    }
+  }
+  EXPECT_EQ(player.Wait(), 0);
+  ASSERT_TRUE(found) << "the played signal never came back";
+  ASSERT_GE(Recorded.size(), *found + (signal.end() - tail));
+  EXPECT_TRUE(std::equal(tail, signal.end(), Recorded.begin() + static_cast<std::ptrdiff_t>(*found)))
+      << "the signal came back altered or out of order";
+  EXPECT_EQ(Recorded.size() % 2400, 0u);
+  EXPECT_TRUE(Errors.Texts.empty());
+}
+
+TEST_F(PulseCaptureTest, ResetHandsBackEveryHeldBufferAsItsOwnDeliveryThenTheDeviceCloses) {
+  OpenAndStart();
+  ASSERT_TRUE(RunCycle());
+  ASSERT_TRUE(RunCycle());
+  ASSERT_EQ(State.BuffersOut, 3);
+  const std::size_t deliveredBefore = Deliveries.DeliveryThreads().size();
+
+  EXPECT_FALSE(CaptureCloseQuery(State));
+  // Every buffer the engine counts is now delivered: some perhaps by the device's thread before
+  // the reset, the rest by the reset itself on this thread.
+  EXPECT_EQ(Deliveries.PendingCount(), 3u);
+  const std::vector<std::thread::id> threads = Deliveries.DeliveryThreads();
+  ASSERT_GT(threads.size(), deliveredBefore);
+  EXPECT_EQ(threads.back(), std::this_thread::get_id());
+
+  ASSERT_TRUE(RunCycle());
+  ASSERT_TRUE(RunCycle());
+  EXPECT_FALSE(CloseGranted);
+  ASSERT_TRUE(RunCycle());
+  EXPECT_TRUE(CloseGranted);
+  EXPECT_EQ(State.WaveHandle, nullptr);
+  EXPECT_EQ(Deliveries.PendingCount(), 0u) << "a delivery after the close";
+  EXPECT_EQ(Deliveries.DeliveryThreads().size(), deliveredBefore + 3);
+  EXPECT_TRUE(Lost.WaitFor(0ms).empty());
+}
+
+TEST_F(PulseCaptureTest, LosingTheServerWhileRecordingIsReported) {
+  OpenAndStart();
+  ASSERT_TRUE(RunCycle());
+  Daemon.Stop();
+  const std::vector<std::string> texts = Lost.WaitFor(DeliveryTimeout);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("The sound input stopped: ", 0), 0u) << texts[0];
+  EXPECT_TRUE(texts[0].ends_with("). The meter cannot go on.")) << texts[0];
+}
+
+TEST_F(PulseCaptureTest, DeviceOpenTwiceRefusesTheSecondOpen) {
+  OpenAndStart();
+  EXPECT_NE(Device.Open(MeterFormat(), [](std::unique_ptr<CaptureBuffer>) {}), WaveOk);
+  EXPECT_TRUE(RunCycle()) << "the refused open disturbed the open device";
+}
+
+// No daemon at all: PULSE_SERVER points at a socket that does not exist.
+class PulseWithoutServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ppm-no-pulse.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("PULSE_SERVER", ("unix:" + Dir + "/native").c_str(), 1);
+  }
+  void TearDown() override {
+    unlink((Dir + "/native").c_str());
+    rmdir(Dir.c_str());
+  }
+  std::string Dir;
+};
+
+TEST_F(PulseWithoutServerTest, EngineReportsTheOpenFailure) {
+  PulseWaveInput device;
+  ThrowingErrorReporter errors;
+  CaptureState state;
+  try {
+    OpenCapture(state, device, [](std::unique_ptr<CaptureBuffer>) {}, errors);
+    FAIL() << "the open went through without a server";
+  } catch (const ShownError& error) {
+    EXPECT_EQ(error.Text, "WaveInOpen Error. Soundcard input channel may be in use by another program.");
+  }
+  EXPECT_EQ(state.WaveHandle, nullptr);
+}
+
+TEST_F(PulseWithoutServerTest, ServerThatNeverAnswersFailsTheOpenAfterItsDeadline) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = Dir + "/native";
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+
+  PulseWaveInput device;
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_NE(device.Open(MeterFormat(), [](std::unique_ptr<CaptureBuffer>) {}), WaveOk);
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 2s) << "gave up before its deadline";
+  close(listener);
+}
+
+TEST(PulseWaveInputFormat, OnlyTheMeterFormatIsAccepted) {
+  PulseWaveInput device;
+  EXPECT_EQ(device.QueryFormat(MeterFormat()), WaveOk);
+  const std::vector<CaptureFormat> others = {
+      {3, 2, 48000, 192000, 4, 16, 0},     {WaveFormatPcm, 1, 48000, 96000, 2, 16, 0},
+      {WaveFormatPcm, 2, 44100, 176400, 4, 16, 0}, {WaveFormatPcm, 2, 48000, 288000, 6, 24, 0},
+      {WaveFormatPcm, 2, 48000, 192000, 4, 16, 2},
+  };
+  for (const CaptureFormat& format : others) EXPECT_EQ(device.QueryFormat(format), WaveErrBadFormat);
+  EXPECT_EQ(device.Open(others[2], [](std::unique_ptr<CaptureBuffer>) {}), WaveErrBadFormat);
+}
+
+}  // namespace
+}  // namespace ppm
