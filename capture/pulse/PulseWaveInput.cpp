@@ -129,8 +129,8 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   });
   if (!connected || pa_context_get_state(Context) != PA_CONTEXT_READY) return ErrorFailed;
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
-  Stream = pa_stream_new(Context, ClientName, &spec, nullptr);
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 48000, 2};
+  Stream = pa_stream_new(Context, ClientName, &sampleFormat, nullptr);
   if (Stream == nullptr) return ErrorFailed;
   pa_stream_set_state_callback(Stream, OnStreamState, this);
   pa_stream_set_read_callback(Stream, OnReadable, this);
