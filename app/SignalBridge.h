@@ -1,0 +1,25 @@
+#pragma once
+// Turns SIGTERM and SIGINT into a close request of the meter window, handled in the event loop
+// rather than in the signal handler, so that the capture drains and the position is stored.
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <functional>
+#include <memory>
+
+namespace ppm {
+
+class SignalBridge : public QObject {
+ public:
+  // onSignal runs on the GUI thread for every SIGTERM or SIGINT that arrives.
+  explicit SignalBridge(std::function<void()> onSignal, QObject* parent = nullptr);
+  ~SignalBridge() override;
+
+ private:
+  void ReadPending();
+
+  std::function<void()> OnSignal;
+  std::unique_ptr<QSocketNotifier> Notifier;
+};
+
+}  // namespace ppm

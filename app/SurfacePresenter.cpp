@@ -1,0 +1,76 @@
+#include "app/SurfacePresenter.h"
+
+#include <cstring>
+
+namespace ppm {
+namespace {
+
+// The rows of rect on which a and b differ, as one rectangle spanning rect's width, or empty.
+QRect ChangedRows(const QImage& a, const QImage& b, const QRect& rect) {
+  const qsizetype bytes = static_cast<qsizetype>(rect.width()) * 4;
+  int first = -1;
+  int last = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const uchar* rowA = a.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4;
+    const uchar* rowB = b.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4;
+    if (std::memcmp(rowA, rowB, static_cast<size_t>(bytes)) != 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  if (first < 0) return {};
+  return QRect(rect.left(), first, rect.width(), last - first + 1);
+}
+
+void CopyRect(const QImage& from, QImage& to, const QRect& rect) {
+  const size_t bytes = static_cast<size_t>(rect.width()) * 4;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    std::memcpy(to.scanLine(y) + static_cast<qsizetype>(rect.left()) * 4,
+                from.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4, bytes);
+  }
+}
+
+}  // namespace
+
+SurfacePresenter::SurfacePresenter(const QImage& surface,
+                                   std::function<void(const QRegion&)> present, int intervalMs,
+                                   QObject* parent)
+    : QObject(parent), Surface(surface), Presented(surface.copy()), Present(std::move(present)) {
+  Tick.setSingleShot(true);
+  Tick.setInterval(intervalMs);
+  Tick.setTimerType(Qt::PreciseTimer);
+  connect(&Tick, &QTimer::timeout, this, [this] { OnTick(); });
+}
+
+void SurfacePresenter::AddDrawn(const QRegion& drawn) {
+  if (drawn.isEmpty()) return;
+  Pending += drawn;
+  if (!Tick.isActive()) Tick.start();
+}
+
+QRegion SurfacePresenter::TakeAll() {
+  Pending = QRegion();
+  Tick.stop();
+  Presented = Surface.copy();
+  return QRegion(Surface.rect());
+}
+
+QRegion SurfacePresenter::TakeChanged() {
+  const QRegion pending = Pending.intersected(Surface.rect());
+  Pending = QRegion();
+  QRegion changed;
+  for (const QRect& rect : pending) {
+    const QRect rows = ChangedRows(Surface, Presented, rect);
+    if (rows.isEmpty()) continue;
+    CopyRect(Surface, Presented, rows);
+    changed += rows;
+  }
+  return changed;
+}
+
+void SurfacePresenter::OnTick() {
+  const QRegion changed = TakeChanged();
+  if (!changed.isEmpty() && Present) Present(changed);
+}
+
+}  // namespace ppm

@@ -1,0 +1,40 @@
+#pragma once
+// Decides what of the meter's surface goes to the screen. The metering cycle draws into the
+// surface for every buffer; the presenter gathers the rectangles drawn, and at most once per
+// screen refresh hands on only the parts whose pixels differ from what was last presented.
+// A needle that stands still is erased and drawn again 80 times a second with the same pixels:
+// presenting nothing for it keeps the X server idle.
+
+#include <QImage>
+#include <QObject>
+#include <QRegion>
+#include <QTimer>
+#include <functional>
+
+namespace ppm {
+
+class SurfacePresenter : public QObject {
+ public:
+  // present receives a region in surface coordinates whose pixels changed; it runs on the GUI
+  // thread from the presenter's timer. intervalMs is the screen's refresh period.
+  SurfacePresenter(const QImage& surface, std::function<void(const QRegion&)> present,
+                   int intervalMs, QObject* parent = nullptr);
+
+  // Rectangles the cycle drew into; presented at the next tick if their pixels changed.
+  void AddDrawn(const QRegion& drawn);
+  // The whole surface was painted anew (a repaint): present all of it at once.
+  QRegion TakeAll();
+  // The changed part of the pending region, with the presented copy brought up to date.
+  QRegion TakeChanged();
+
+ private:
+  void OnTick();
+
+  const QImage& Surface;
+  QImage Presented;  // what the screen shows, as far as this presenter has handed it on
+  QRegion Pending;   // drawn since the last tick, not yet compared
+  std::function<void(const QRegion&)> Present;
+  QTimer Tick;
+};
+
+}  // namespace ppm

@@ -1,0 +1,79 @@
+// The meter's start-up: application title, the meter window (whose creation opens the capture),
+// the settings dialog, then the event loop.
+
+#include <QApplication>
+#include <QIcon>
+#include <QtGlobal>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/ErrorBox.h"
+#include "app/Forms.h"
+#include "app/MeterIcon.h"
+#include "app/QSettingsBackend.h"
+#include "app/SettingsPath.h"
+#include "app/SignalBridge.h"
+#include "app/Unit2.h"
+#include "app/unit1.h"
+#include "capture/pulse/PulseWaveInput.h"
+
+namespace ppm {
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+
+}  // namespace ppm
+
+namespace {
+
+// A native Wayland window can neither be placed at its stored position nor stay on top; XWayland
+// can do both. A platform the user chose wins.
+void PreferXcbOnWayland() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+      qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  PreferXcbOnWayland();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("PPM"));
+  QApplication::setWindowIcon(ppm::MeterIcon());
+  // Only the meter window's granted close, or "Exit program", ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // The sound server can go away while the meter records: the device tells from its own thread,
+  // and the report goes through the event loop to the meter window, which ends the program with
+  // the message rather than standing frozen.
+  auto soundLost = [](const std::string& text) {
+    QMetaObject::invokeMethod(
+        qApp, [text] { ppm::Form1->ReportFatal(text); }, Qt::QueuedConnection);
+  };
+  auto form1 = std::make_unique<ppm::TForm1>(
+      std::make_unique<ppm::PulseWaveInput>(soundLost),
+      std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()));
+  ppm::Form1 = form1.get();
+  try {
+    form1->FormCreate();
+  } catch (const std::exception& error) {
+    // The meter cannot run without what creation sets up, and no event loop runs yet that a
+    // close could end: show what went wrong and end the program.
+    ppm::ShowDefaultErrorBox(QString::fromStdString(error.what()));
+    std::exit(EXIT_FAILURE);
+  }
+
+  auto form2 = std::make_unique<ppm::TForm2>();
+  ppm::Form2 = form2.get();
+  form1->SetDialog(form2.get());
+
+  ppm::SignalBridge terminationSignals([] { ppm::Form1->close(); });
+  form1->ShowAtStart();
+  const int status = QApplication::exec();
+  return status;
+}
