@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-liberation fontconfig
   libpulse-dev pulseaudio-utils
-  xvfb xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick procps
   locales
 )
 

@@ -9,8 +9,16 @@ cd "$top"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${PPM_TEST_BUILD_DIR:-build/test}
+release=${PPM_RELEASE_BUILD_DIR:-build/release}
+case "$release" in /*) ;; *) release="$top/$release" ;; esac
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPPM_SANITIZE=ON -DBUILD_TESTING=ON
+# The end-to-end test runs the release build that users run; the unit and real-daemon tests run
+# in the sanitizer build.
+cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$release" -j "$jobs" --target ppm-meter ppm-test-signal
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPPM_SANITIZE=ON -DBUILD_TESTING=ON \
+  -DPPM_RELEASE_DIR="$release"
 cmake --build "$build" -j "$jobs"
 
 # Qt and fontconfig keep a few allocations alive until exit on purpose; the suppressions name them.

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds the release build and starts the meter on the
+# default sound input. Where there is no display or no sound server it runs the same program
+# under Xvfb against a private sound server playing a test programme, saves a screenshot of the
+# meter and ends.
+set -euo pipefail
+session_top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$session_top"
+
+./scripts/install-deps.sh
+release=build/release
+cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$release" -j "$(nproc 2>/dev/null || echo 2)" --target ppm-meter ppm-test-signal
+meter="$session_top/$release/app/ppm-meter"
+session_signal="$session_top/$release/tools/ppm-test-signal"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v pactl >/dev/null && pactl info >/dev/null 2>&1; then
+  exec "$meter"
+fi
+
+echo "No display or no sound server here: running the meter under Xvfb against a private sound"
+echo "server that plays a test programme (tone bursts on A and B, one loud enough to light a lamp)."
+. ./scripts/headless-session.sh
+work=$(mktemp -d /tmp/ppm-run.XXXXXX)
+trap 'session_stop; rm -rf "$work"' EXIT
+session_start "$work"
+# A 600-pixel meter at the screen's top-left corner, calibrated to -12 dBFS.
+session_settings 600 0 0 -12
+session_play programme 60
+"$meter" &
+meter_pid=$!
+
+until xdotool search --name '^ PPM$' >/dev/null 2>&1; do
+  kill -0 "$meter_pid" 2>/dev/null || { echo "the meter ended at start" >&2; exit 1; }
+  sleep 0.2
+done
+
+# The test programme lights the left lamp for about 200 ms every 4 s; keep the first shot that
+# shows it lit (the lamp's centre on screen: its box at 259, 38, 20 wide, plus the 2-pixel margin).
+out_dir="$session_top/build/screenshot"
+mkdir -p "$out_dir"
+shot="$out_dir/ppm-meter.png"
+sleep 1
+for _ in $(seq 60); do
+  import -window root -crop 600x272+0+0 "$work/shot.png"
+  lamp=$(convert "$work/shot.png" -format '%[hex:p{271,50}]' info: 2>/dev/null || true)
+  cp "$work/shot.png" "$shot"
+  case $lamp in FF0000*) break ;; esac
+  sleep 0.1
+done
+
+kill -TERM "$meter_pid"
+wait "$meter_pid" || true
+echo "Screenshot of the meter: $shot"
