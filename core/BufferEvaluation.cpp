@@ -1,11 +1,10 @@
 #include "core/BufferEvaluation.h"
 
-#include <cstdlib>
-
 namespace ppm {
 
 namespace {
 
+// The magnitudes of the left and right dials' signals in one frame.
 struct FrameSignals {
   std::int32_t Left = 0;
   std::int32_t Right = 0;
@@ -17,28 +16,40 @@ std::int32_t DecodeSample(const std::byte* low) {
   return static_cast<std::int16_t>(bits);
 }
 
-// The three ways a frame's A and B become the two dials' signals. Every intermediate fits 32
-// bits: the largest is (A - B) * 100 = 6 553 500.
+// The three ways a frame's A and B become the two dials' magnitudes. Division truncates toward
+// zero, so |x div n| = |x| div n and the laws work on unsigned magnitudes, where a division by a
+// constant is a plain multiply and shift. The largest intermediate, |A - B| * 100, is 6 553 500.
+std::uint32_t Magnitude(std::int32_t x) {
+  const auto bits = static_cast<std::uint32_t>(x);
+  return x < 0 ? 0u - bits : bits;
+}
+
 struct ChannelsAB {
-  static FrameSignals Signals(std::int32_t a, std::int32_t b) { return {a, b}; }
+  static FrameSignals Signals(std::int32_t a, std::int32_t b) {
+    return {static_cast<std::int32_t>(Magnitude(a)), static_cast<std::int32_t>(Magnitude(b))};
+  }
 };
 
 struct MidSideMinus6 {
   static FrameSignals Signals(std::int32_t a, std::int32_t b) {
-    return {std::abs((a + b) / 2), std::abs((a - b) / 2)};
+    return {static_cast<std::int32_t>(Magnitude(a + b) / 2u),
+            static_cast<std::int32_t>(Magnitude(a - b) / 2u)};
   }
 };
 
 // M divides before it multiplies and S after, so M is always a multiple of 100 while S is not.
 struct MidSideMinus3 {
   static FrameSignals Signals(std::int32_t a, std::int32_t b) {
-    return {std::abs(((a + b) / 141) * 100), std::abs(((a - b) * 100) / 141)};
+    return {static_cast<std::int32_t>(Magnitude(a + b) / 141u * 100u),
+            static_cast<std::int32_t>(Magnitude(a - b) * 100u / 141u)};
   }
 };
 
 // A peak rises by a twentieth of the distance to a louder frame and never falls within a buffer.
 void RiseToward(std::int32_t& peak, std::int32_t magnitude) {
-  if (magnitude > peak) peak += (magnitude - peak) / 20;
+  if (magnitude > peak) {
+    peak += static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude - peak) / 20u);
+  }
 }
 
 template <typename Law>
@@ -49,8 +60,8 @@ BufferLevels EvaluateFrames(std::span<const std::byte, BufferBytes> block) {
   const std::byte* frame = block.data();
   for (int k = 0; k < EvaluatedFrames; ++k, frame += BytesPerFrame) {
     const FrameSignals s = Law::Signals(DecodeSample(frame), DecodeSample(frame + 2));
-    magA = std::abs(s.Left);
-    magB = std::abs(s.Right);
+    magA = s.Left;
+    magB = s.Right;
     RiseToward(levels.PeakA, magA);
     RiseToward(levels.PeakB, magB);
   }

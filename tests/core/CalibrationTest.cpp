@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace ppm {
 namespace {
@@ -19,8 +20,25 @@ struct ParseCase {
   double Value;
 };
 
+// Test names stay plain ASCII: a tab or a byte of a UTF-8 sequence is written as \xNN.
+std::string Printable(std::string_view text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += Hex[byte >> 4];
+      out += Hex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
 std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
-  return os << '"' << c.Text << "\" with \"" << c.Separator << '"';
+  return os << '"' << Printable(c.Text) << "\" with \"" << Printable(c.Separator) << '"';
 }
 
 class ParseCalibrationTest : public testing::TestWithParam<ParseCase> {};

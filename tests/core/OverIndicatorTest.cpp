@@ -80,6 +80,10 @@ struct ThresholdCase {
   LampAction Action;
 };
 
+std::ostream& operator<<(std::ostream& os, const ThresholdCase& c) {
+  return os << "magnitude " << c.Magnitude;
+}
+
 class OverThresholdTest : public testing::TestWithParam<ThresholdCase> {};
 
 TEST_P(OverThresholdTest, LightsStrictlyAbove27520) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -111,6 +112,10 @@ struct IndexCase {
   std::int32_t Index;
   std::int32_t Position;
 };
+
+std::ostream& operator<<(std::ostream& os, const IndexCase& c) {
+  return os << "peak " << c.Peak << " div " << c.Divisor;
+}
 
 class LevelIndexTest : public testing::TestWithParam<IndexCase> {};
 

@@ -1,0 +1,81 @@
+// The core's share of one metering cycle: evaluate a 12.5 ms buffer, step the lamps, step the
+// needles. It runs 80 times a second on the user-interface thread, so it must stay far below
+// the 12.5 ms a buffer lasts; the budget is 2 microseconds.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "core/BufferEvaluation.h"
+#include "core/Needles.h"
+#include "core/OverIndicator.h"
+#include "core/ScaleTable.h"
+
+namespace {
+
+using Block = std::array<std::byte, ppm::BufferBytes>;
+
+void PutSample(Block& block, std::size_t offset, double sample) {
+  const double limited = std::fmax(-32768.0, std::fmin(32767.0, std::nearbyint(sample)));
+  const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(limited));
+  block[offset] = static_cast<std::byte>(bits & 0xFF);
+  block[offset + 1] = static_cast<std::byte>(bits >> 8);
+}
+
+// About two seconds of programme-like sound: low-passed noise, partly shared between the
+// channels, under an envelope that swells from quiet passages to peaks that light the lamps,
+// so that every branch of the quasi-peak, the needles and the lamps is taken.
+std::vector<Block> ProgrammeBuffers() {
+  constexpr int BufferCount = 160;
+  std::mt19937 random(20251216);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<Block> blocks(BufferCount);
+  double lowA = 0.0;
+  double lowB = 0.0;
+  for (int n = 0; n < BufferCount; ++n) {
+    const double envelope = 2000.0 + 14000.0 * (0.5 + 0.5 * std::sin(n * 0.13)) *
+                                         (0.6 + 0.4 * std::sin(n * 0.031 + 1.0));
+    for (int k = 0; k < ppm::FramesPerBuffer; ++k) {
+      const double common = noise(random);
+      lowA += 0.25 * ((common + 0.5 * noise(random)) - lowA);
+      lowB += 0.25 * ((common + 0.5 * noise(random)) - lowB);
+      const auto offset = static_cast<std::size_t>(k * ppm::BytesPerFrame);
+      PutSample(blocks[static_cast<std::size_t>(n)], offset, envelope * 2.2 * lowA);
+      PutSample(blocks[static_cast<std::size_t>(n)], offset + 2, envelope * 2.2 * lowB);
+    }
+  }
+  return blocks;
+}
+
+void CoreStep(benchmark::State& state) {
+  const bool msMode = state.range(0) != 0;
+  const bool msix = state.range(0) == 1;
+  const std::vector<Block> blocks = ProgrammeBuffers();
+  ppm::ScaleTable table;
+  ppm::BuildScaleTable(table);
+  ppm::NeedleState needles;
+  ppm::HoldCount hold;
+  const ppm::CalibrationDivisor divisor = 13;  // a -12 dBFS calibration
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const ppm::BufferLevels levels = ppm::EvaluateBuffer(
+        std::span<const std::byte, ppm::BufferBytes>(blocks[next]), msMode, msix);
+    const ppm::LampActions lamps = ppm::UpdateOverIndicator(hold, levels.LastA, levels.LastB);
+    ppm::UpdateNeedles(needles, table, levels.PeakA, levels.PeakB, divisor);
+    benchmark::DoNotOptimize(lamps);
+    benchmark::DoNotOptimize(needles);
+    next = next + 1 == blocks.size() ? 0 : next + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// 0: A/B, 1: M-S with the -6 dB law, 2: M-S with the -3 dB law.
+BENCHMARK(CoreStep)->ArgName("law")->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace
