@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 46459, 0, 46478}},
         // M divides before it multiplies, S after.
         ConstantCase{"Ms3OrderOfOperations", Mode::MidSideMinus3, 1000, 0, {681, 690, 700, 709}},
+        ConstantCase{"Ms3NegativeSumTruncates", Mode::MidSideMinus3, -500, -500, {681, 0, 700, 0}},
+        ConstantCase{"Ms3NegativeDifferenceTruncates", Mode::MidSideMinus3, 0, 1000,
+                     {681, 690, 700, 709}},
         ConstantCase{"Ms3SumBelow141", Mode::MidSideMinus3, -70, -70, {0, 0, 0, 0}},
         ConstantCase{"Ms3DifferenceOfTwo", Mode::MidSideMinus3, -1, 1, {0, 0, 0, 1}}));
 
