@@ -1,0 +1,17 @@
+#include "app/SettingsPath.h"
+
+#include <QDir>
+
+namespace ppm {
+
+QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath) {
+  const QString configHome =
+      QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome : homePath + QStringLiteral("/.config");
+  return QDir::cleanPath(configHome + QStringLiteral("/Moswick/Korvane.conf"));
+}
+
+QString SettingsFilePath() {
+  return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+}
+
+}  // namespace ppm

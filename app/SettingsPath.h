@@ -1,0 +1,14 @@
+#pragma once
+// Where the settings file lives: $XDG_CONFIG_HOME/Moswick/Korvane.conf, or
+// ~/.config/Moswick/Korvane.conf when XDG_CONFIG_HOME is unset or not an absolute path (the
+// XDG base directory rule).
+
+#include <QString>
+
+namespace ppm {
+
+QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath);
+// The same from this process's environment.
+QString SettingsFilePath();
+
+}  // namespace ppm
