@@ -1,0 +1,251 @@
+#include "app/Unit2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "app/DialogIcon.h"
+#include "app/IntegerText.h"
+#include "app/UpDown.h"
+
+namespace ppm {
+
+namespace {
+
+// The dialog was designed with MS Sans Serif, which Linux lacks; Liberation Sans at the same
+// pixel heights keeps the texts inside their boxes. "Arial" resolves to Liberation Sans through
+// fontconfig.
+QFont DesignFont(const char* family, int heightPx, bool bold = false) {
+  QFont font(QString::fromLatin1(family));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(heightPx);
+  font.setBold(bold);
+  return font;
+}
+
+QFont SansFont(int heightPx, bool bold = false) { return DesignFont("Liberation Sans", heightPx, bold); }
+QFont ArialFont(int heightPx, bool bold = false) { return DesignFont("Arial", heightPx, bold); }
+
+constexpr int DialogFontPx = 11;
+constexpr int ClientWidthPx = 337;
+constexpr int ClientHeightPx = 369;
+constexpr int SizeMinimumPx = 100;
+constexpr int SizeMaximumPx = 800;
+constexpr int SizeStepPx = 20;
+
+const char* const VersionLine = "Korvane Version 1.31";
+const char* const CreditLine = "Stereo peak programme meter";
+const char* const ContactLine = "Settings in ~/.config/Moswick";
+
+// A label sizes itself to its text, as the dialog's labels do.
+QLabel* MakeLabel(QWidget* parent, int x, int y, const char* text) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QLabel* MakeLabel(QWidget* parent, int x, int y, const char* text, const QFont& font) {
+  QLabel* label = MakeLabel(parent, x, y, text);
+  label->setFont(font);
+  label->adjustSize();
+  return label;
+}
+
+// A raised outer and a lowered inner bevel.
+QFrame* MakePanel(QWidget* parent, int x, int y, int width, int height) {
+  auto* panel = new QFrame(parent);
+  panel->setFrameStyle(QFrame::Box | QFrame::Raised);
+  panel->setLineWidth(1);
+  panel->setGeometry(x, y, width, height);
+  return panel;
+}
+
+// The caption stands on the left of the box.
+template <typename Button>
+Button* MakeChoice(QWidget* parent, QRect geometry, const char* caption, int fontPx) {
+  auto* button = new Button(QString::fromUtf8(caption), parent);
+  button->setLayoutDirection(Qt::RightToLeft);
+  button->setFont(SansFont(fontPx));
+  button->setGeometry(geometry);
+  return button;
+}
+
+QPushButton* MakeButton(QWidget* parent, QRect geometry, const char* caption) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  // Neither button is pressed by Return.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setGeometry(geometry);
+  return button;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, QRect geometry, const char* text) {
+  auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+  edit->setFont(SansFont(13));
+  edit->setGeometry(geometry);
+  return edit;
+}
+
+}  // namespace
+
+TForm2::TForm2() : QDialog(nullptr) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // Application-modal: the meter window takes no mouse input while the dialog is shown.
+  setWindowModality(Qt::ApplicationModal);
+  setWindowTitle(QStringLiteral(" Peak Programme Meter"));
+  setFixedSize(ClientWidthPx, ClientHeightPx);
+  setFont(SansFont(DialogFontPx));
+
+  Panel1 = MakePanel(this, 8, 8, 321, 81);
+  Label1 = MakeLabel(Panel1, 111, 13, "version", ArialFont(16, true));
+  Label2 = MakeLabel(Panel1, 109, 36, CreditLine, ArialFont(13));
+  Label3 = MakeLabel(Panel1, 108, 57, ContactLine, ArialFont(13));
+  Image1 = new QLabel(Panel1);
+  Image1->setGeometry(16, 17, 57, 48);
+  Image1->setScaledContents(true);
+  Image1->setPixmap(DialogIcon());
+
+  Panel2 = MakePanel(this, 8, 96, 321, 225);
+  Label5 = MakeLabel(Panel2, 12, 30, "PPM '4' or 0 dB reference = ", ArialFont(13));
+  Label7 = MakeLabel(Panel2, 242, 30, "dB");
+  Label9 = MakeLabel(Panel2, 12, 11, "Calibration:", SansFont(13));
+  Label6 = MakeLabel(Panel2, 16, 56, "( eg.  SMPTE -20,  consumer -12 )  ");
+  Label13 = MakeLabel(Panel2, 192, 56, "Headroom = ", SansFont(13));
+  Label14 = MakeLabel(Panel2, 275, 56, "", SansFont(13, true));
+  Edit1 = MakeEdit(Panel2, QRect(196, 26, 36, 24), " -12");
+  NormalFieldColour = Edit1->palette().color(QPalette::Base);
+  CheckBox2 = MakeChoice<QCheckBox>(Panel2, QRect(12, 149, 125, 20), "Aways on top", 13);
+  GroupBox1 = new QGroupBox(QStringLiteral("  M-S Mode  "), Panel2);
+  GroupBox1->setFont(SansFont(13));
+  GroupBox1->setGeometry(8, 88, 265, 49);
+  // Both radio buttons share GroupBox1, so checking one unchecks the other.
+  RadioButton3 = MakeChoice<QRadioButton>(GroupBox1, QRect(24, 24, 97, 17), "M = (A+B) - 6dB", 11);
+  RadioButton4 = MakeChoice<QRadioButton>(GroupBox1, QRect(144, 24, 97, 17), "M = (A+B) - 3dB", 11);
+  RadioButton4->setChecked(true);
+  Button1 = MakeButton(this, QRect(217, 336, 64, 25), "OK");
+  CheckBox1 = MakeChoice<QCheckBox>(Panel2, QRect(184, 152, 121, 17), "Show AB - MS ", 13);
+  CheckBox1->setChecked(true);
+  Button2 = MakeButton(this, QRect(48, 336, 81, 25), "Exit program");
+  Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
+  Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
+  UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
+  UpDown1->setGeometry(185, 184, 24, 24);
+  UpDown1->SetPosition(600);
+  Label8 = MakeLabel(Panel2, 224, 188, "Pixels Wide", SansFont(13));
+
+  setTabOrder(Edit1, CheckBox2);
+  setTabOrder(CheckBox2, RadioButton3);
+  setTabOrder(RadioButton3, RadioButton4);
+  setTabOrder(RadioButton4, CheckBox1);
+  setTabOrder(CheckBox1, UpDown1);
+  setTabOrder(UpDown1, Edit2);
+  setTabOrder(Edit2, Button1);
+  setTabOrder(Button1, Button2);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+}
+
+void TForm2::FillDialog(const Settings& settings) {
+  Label1->setText(QString::fromLatin1(VersionLine));
+  Label1->adjustSize();
+  Edit1->setText(QString::fromStdString(settings.CalText));
+  // The up-down holds a 16-bit position: a stored width beyond it arrives wrapped, as the
+  // field then shows. Within 16 bits the stored number is shown as it is, also outside 100 to
+  // 800, so that OK without a change keeps it.
+  UpDown1->SetPosition(static_cast<std::int16_t>(settings.MeterSize));
+  CheckBox1->setChecked(settings.ShowMS);
+  CheckBox2->setChecked(settings.OnTop);
+  // An exclusive group cannot uncheck its checked button; checking the other one does it.
+  (settings.Msix ? RadioButton3 : RadioButton4)->setChecked(true);
+}
+
+void TForm2::ReadDialog(Settings& settings) const {
+  settings.CalText = Edit1->text().toStdString();
+  settings.MeterSize = IntegerFromText(Edit2->text().toStdString());
+  settings.OnTop = CheckBox2->isChecked();
+  settings.ShowMS = CheckBox1->isChecked();
+  settings.Msix = RadioButton3->isChecked();
+}
+
+void TForm2::ResetCalibrationField(const Settings& settings) {
+  Edit1->setText(QString::fromStdString(settings.CalText));
+}
+
+int TForm2::ShowModal() {
+  if (ShownBefore) {
+    move(LastPosition);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
+  const int result = exec();
+  // "Exit program" ends the loop without hiding the dialog.
+  if (isVisible()) {
+    hide();
+  }
+  return result == mrOk ? mrOk : mrCancel;
+}
+
+void TForm2::Button1Click() { done(mrOk); }
+
+void TForm2::Button2Click() {
+  // Behind the events already queued (returned capture buffers among them): they are handled
+  // first, then every event loop ends, the modal one included, and no window is asked to close.
+  QMetaObject::invokeMethod(
+      qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+std::string TForm2::Text() const { return Edit1->text().toStdString(); }
+
+void TForm2::SetColour(FieldColour colour) {
+  const QColor wanted = colour == FieldColour::Red ? QColor(255, 0, 0) : NormalFieldColour;
+  // Called for every buffer, about 80 times a second: only a change touches the palette.
+  if (Edit1->palette().color(QPalette::Base) == wanted) {
+    return;
+  }
+  QPalette palette = Edit1->palette();
+  palette.setColor(QPalette::Base, wanted);
+  Edit1->setPalette(palette);
+}
+
+void TForm2::SetHeadroomCaption(const std::string& caption) {
+  const QString text = QString::fromStdString(caption);
+  if (Label14->text() != text) {
+    Label14->setText(text);
+    Label14->adjustSize();
+  }
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // Escape does not end the dialog; the close button still does, with mrCancel.
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QWidget* const focus = ShownBefore && LastFocus ? LastFocus.data() : Edit1;
+  focus->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+  LastPosition = pos();
+  LastFocus = focusWidget();
+  ShownBefore = true;
+  QDialog::hideEvent(event);
+}
+
+}  // namespace ppm

@@ -1,0 +1,99 @@
+#pragma once
+// The settings dialog (Form2): calibration, M-S law, always on top, label strip, meter size, and
+// the button that ends the program. It exists, hidden between showings, for the whole run, since
+// its calibration field is the meter's live calibration.
+
+#include <QColor>
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "app/Settings.h"
+#include "capture/CalibrationField.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace ppm {
+
+class UpDown;
+
+// The results of ShowModal.
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
+// Everything runs on the GUI thread. The metering cycle reaches the dialog only through
+// CalibrationField, shown or hidden.
+class TForm2 : public QDialog, public CalibrationField {
+  Q_OBJECT
+
+ public:
+  // No parent: a dialog parented to the meter window would be kept above it, while an
+  // always-on-top meter must stay in front of the dialog.
+  TForm2();
+
+  // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
+  // CheckBox1, CheckBox2, the radio group.
+  void FillDialog(const Settings& settings);
+  // After OK: CalText first, unaltered; then MeterSize from Edit2, which throws ConversionError
+  // for a text that is no integer and leaves OnTop, ShowMS and Msix untouched; then the rest.
+  void ReadDialog(Settings& settings) const;
+  // Puts the stored calibration back into the live field.
+  void ResetCalibrationField(const Settings& settings);
+  // Shows the dialog application-modal and returns mrOk after OK, mrCancel after any other end:
+  // its close button, or "Exit program" ending every event loop.
+  int ShowModal();
+
+  void Button1Click();
+  void Button2Click();
+
+  std::string Text() const override;
+  void SetColour(FieldColour colour) override;
+  void SetHeadroomCaption(const std::string& caption) override;
+
+  // The controls, by their component names, in their declared order; owned by the dialog.
+  QFrame* Panel1;              // upper panel: picture and the program's name lines
+  QLabel* Label1;              // version line, "Korvane Version 1.31" once filled
+  QLabel* Label2;              // credit line
+  QLabel* Label3;              // contact line
+  QLabel* Image1;              // the program's picture, stretched to its box
+  QFrame* Panel2;              // lower panel: the settings
+  QLabel* Label5;              // "PPM '4' or 0 dB reference = ", before the calibration field
+  QLabel* Label7;              // "dB", after the calibration field
+  QLabel* Label9;              // "Calibration:" heading
+  QLabel* Label6;              // calibration examples
+  QLabel* Label13;             // "Headroom = "
+  QLabel* Label14;             // the headroom of the last calibration that parsed
+  QLineEdit* Edit1;            // calibration field, the live calibration (CalText)
+  QCheckBox* CheckBox2;        // "Aways on top" (OnTop)
+  QGroupBox* GroupBox1;        // frame of the M-S law choice
+  QRadioButton* RadioButton3;  // -6 dB M-S law (Msix true)
+  QRadioButton* RadioButton4;  // -3 dB M-S law (Msix false)
+  QPushButton* Button1;        // "OK"
+  QCheckBox* CheckBox1;        // "Show AB - MS " (ShowMS)
+  QPushButton* Button2;        // "Exit program"
+  QLabel* Label4;              // "Size (needs restart)"
+  UpDown* UpDown1;             // arrows stepping the size field by 20 within 100 to 800
+  QLineEdit* Edit2;            // size field, meter width in pixels (MeterSize)
+  QLabel* Label8;              // "Pixels Wide"
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  bool ShownBefore = false;
+  QPoint LastPosition;           // where the dialog was last hidden, screen pixels
+  QPointer<QWidget> LastFocus;   // the control that had the focus when last hidden
+  QColor NormalFieldColour;      // the style's window colour of an edit box
+};
+
+}  // namespace ppm
