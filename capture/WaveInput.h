@@ -63,7 +63,9 @@ class WaveInput {
   virtual WaveResult AddBuffer(std::unique_ptr<CaptureBuffer> buffer) = 0;
   virtual WaveResult Start() = 0;
   virtual WaveResult UnprepareHeader(CaptureBuffer& buffer) = 0;
-  // Stops recording and delivers every queued buffer, each on its own, after the call returns.
+  // Stops recording and delivers every queued buffer, partly filled or empty, each through its own
+  // delivery call. Those calls may come from within this one, on the caller's thread: the delivery
+  // only carries a buffer to the event queue, so the engine sees it after the call returns.
   virtual WaveResult Reset() = 0;
   // Closes the device, which holds no buffer at that moment.
   virtual WaveResult Close() = 0;
