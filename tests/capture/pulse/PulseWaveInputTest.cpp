@@ -29,7 +29,8 @@ using test::PrivatePulse;
 using test::ShownError;
 using test::ThrowingErrorReporter;
 
-constexpr auto DeliveryTimeout = 5s;
+// Generous: an idle null sink starts with a block of about two seconds, and CI machines are busy.
+constexpr auto DeliveryTimeout = 10s;
 
 CaptureFormat MeterFormat() {
   return CaptureFormat{WaveFormatPcm, 2, 48000, 192000, 4, 16, 0};
