@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     waitpid(player, nullptr, 0);
   }
   RunScript("stop", dir);
-  rmdir(dir.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return status;
 }
