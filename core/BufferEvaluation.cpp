@@ -46,10 +46,11 @@ struct MidSideMinus3 {
 };
 
 // A peak rises by a twentieth of the distance to a louder frame and never falls within a buffer.
+// Written without a branch: in programme sound whether a frame is louder than the peak is close
+// to a coin toss, and a mispredicted jump costs more than the division it would skip.
 void RiseToward(std::int32_t& peak, std::int32_t magnitude) {
-  if (magnitude > peak) {
-    peak += static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude - peak) / 20u);
-  }
+  const std::int32_t rise = magnitude - peak;
+  peak += static_cast<std::int32_t>(static_cast<std::uint32_t>(rise > 0 ? rise : 0) / 20u);
 }
 
 template <typename Law>
