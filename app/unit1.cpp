@@ -126,9 +126,14 @@ void TForm1::ShowAtStart() {
     const QRect area = screen->geometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
-  show();
+  // The expose that follows the first showing must find the filter in place.
+  winId();
   windowHandle()->installEventFilter(this);
+  show();
+  // Activating the window is the program's own doing here, so the start position and the width
+  // follow at once rather than whenever a window manager, if any, gets round to it.
   activateWindow();
+  if (!Activated) FormActivate();
 }
 
 void TForm1::ApplyHeight() {
@@ -145,7 +150,9 @@ bool TForm1::event(QEvent* event) {
       if (!Activated) FormActivate();
       break;
     case QEvent::Resize:
-      RequestFormPaint();
+      // Before the window is first exposed its expose brings the paint; until then a resize
+      // (the showing's own, or the start width) would only paint a second time.
+      if (windowHandle() != nullptr && windowHandle()->isExposed()) RequestFormPaint();
       break;
     default:
       break;

@@ -1,0 +1,284 @@
+// The meter window on the offscreen platform, with the scripted device standing for the sound
+// input and a real settings file in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QCursor>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "app/MeterControls.h"
+#include "app/QSettingsBackend.h"
+#include "app/Unit2.h"
+#include "app/unit1.h"
+#include "tests/capture/ScriptedWaveInput.h"
+
+namespace ppm {
+namespace {
+
+using test::ScriptedWaveInput;
+using test::WaveCall;
+
+class MeterWindow : public ::testing::Test {
+ protected:
+  // Writes the settings file as text before any QSettings opens it; empty text: a first run.
+  void Start(const QString& storedSettings = {}) {
+    ASSERT_TRUE(Folder.isValid());
+    Path = Folder.filePath(QStringLiteral("Korvane.conf"));
+    if (!storedSettings.isEmpty()) {
+      QFile file(Path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+      QTextStream(&file) << storedSettings;
+    }
+    auto device = std::make_unique<ScriptedWaveInput>();
+    Device = device.get();
+    Form1 = std::make_unique<TForm1>(std::move(device), std::make_unique<QSettingsBackend>(Path));
+    Form1->FormCreate();
+    Form2 = std::make_unique<TForm2>();
+    Form1->SetDialog(Form2.get());
+    Form1->ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1.get()));
+    Settle();
+  }
+
+  void TearDown() override {
+    // The device goes with the window; nothing may reach the window after it.
+    Form1.reset();
+    Form2.reset();
+  }
+
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+
+  // The device returns its oldest buffer filled with silence and the window handles the event.
+  void OneBuffer() {
+    const std::vector<std::byte> silence(BufferBytes);
+    ASSERT_TRUE(Device->ReturnNext(silence));
+    Settle();
+  }
+
+  QPoint SurfacePoint() const { return {Form1->Geometry().LampAX - 20, Form1->Geometry().LampTop}; }
+
+  // Runs check while the next modal dialog is up, then ends it with end.
+  static void WhileDialogShows(const std::function<void(TForm2&)>& check,
+                               const std::function<void(TForm2&)>& end, bool* shown) {
+    QTimer::singleShot(50, [=] {
+      auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      *shown = true;
+      check(*dialog);
+      end(*dialog);
+    });
+  }
+
+  QTemporaryDir Folder;
+  QString Path;
+  ScriptedWaveInput* Device = nullptr;
+  std::unique_ptr<TForm1> Form1;
+  std::unique_ptr<TForm2> Form2;
+};
+
+TEST_F(MeterWindow, AFirstStartOpensAt200200420WideWithTheStripAndPaintsOnce) {
+  Start();
+  EXPECT_EQ(Form1->geometry(), QRect(200, 200, 420, 190));
+  EXPECT_EQ(Form1->windowTitle(), QStringLiteral(" PPM"));
+  EXPECT_EQ(Form1->Capture().BuffersOut, 3);
+  EXPECT_EQ(Device->CountOf(WaveCall::Start), 1);
+  EXPECT_EQ(Form1->FormPaintCount(), 1);
+  // Topmost from creation; the first paint applies the stored (here: fallback) OnTop, false.
+  EXPECT_FALSE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-12"));
+  EXPECT_FALSE(QFile::exists(Path)) << "nothing is stored before a write pass";
+  // The face is painted: the bevel's top strip at its colour.
+  EXPECT_EQ(Form1->Surface().pixel(200, 2), qRgb(32, 32, 26));
+}
+
+TEST_F(MeterWindow, StoredSettingsGiveSizePositionAndTopmost) {
+  Start(QStringLiteral("[General]\ncal=-20\nSize=600\nontop=1\nShowMS=0\nleft=-1200\ntop=40\n"));
+  EXPECT_EQ(Form1->geometry(), QRect(-1200, 40, 600, 212));
+  EXPECT_TRUE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-20"));
+}
+
+TEST_F(MeterWindow, EveryReturnedBufferRunsTheCycleAndKeepsThreeQueued) {
+  Start();
+  for (int i = 0; i < 4; ++i) OneBuffer();
+  EXPECT_EQ(Form1->Capture().BuffersOut, 3);
+  EXPECT_EQ(Device->CountOf(WaveCall::UnprepareHeader), 4);
+  EXPECT_EQ(Form1->Needles().NeedleA, 1);
+  EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4 dB"));
+}
+
+TEST_F(MeterWindow, TheMSButtonSwitchesLabelsAndRepaintsAtOnce) {
+  Start();
+  const int paints = Form1->FormPaintCount();
+  QTest::mouseClick(Form1->MSbutton, Qt::LeftButton);
+  EXPECT_TRUE(Form1->MSModeOn());
+  EXPECT_TRUE(Form1->MSbutton->isChecked());
+  EXPECT_EQ(Form1->Label2->text(), QStringLiteral("M"));
+  EXPECT_EQ(Form1->Label3->text(), QStringLiteral("S"));
+  EXPECT_EQ(Form1->FormPaintCount(), paints + 1);
+
+  QTest::mouseClick(Form1->MSbutton, Qt::LeftButton);
+  EXPECT_FALSE(Form1->MSModeOn());
+  EXPECT_FALSE(Form1->MSbutton->isChecked());
+  EXPECT_EQ(Form1->Label2->text(), QStringLiteral("A"));
+
+  // A press released outside the button does nothing.
+  QTest::mousePress(Form1->MSbutton, Qt::LeftButton);
+  QTest::mouseRelease(Form1->MSbutton, Qt::LeftButton, {}, QPoint(200, 200));
+  EXPECT_FALSE(Form1->MSModeOn());
+}
+
+TEST_F(MeterWindow, DoubleClicksToggleTheStripButNotOnTheControls) {
+  Start();
+  const auto& geometry = Form1->Geometry();
+  QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
+  EXPECT_EQ(Form1->height(), geometry.HeightCompact);
+  QTest::mouseDClick(Form1->Label2, Qt::LeftButton);
+  EXPECT_EQ(Form1->height(), geometry.HeightCompact);
+  QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
+  EXPECT_EQ(Form1->height(), geometry.HeightFull);
+}
+
+TEST_F(MeterWindow, ALeftDragMovesTheWindowByTheCursorButNotFromAControl) {
+  Start();
+  const QPoint start = Form1->pos();
+  const QPoint grab = Form1->mapToGlobal(SurfacePoint());
+  QCursor::setPos(grab);
+  QTest::mousePress(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
+  QCursor::setPos(grab + QPoint(35, -20));
+  QMouseEvent move(QEvent::MouseMove, SurfacePoint(), grab + QPoint(35, -20), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form1.get(), &move);
+  QTest::mouseRelease(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
+  EXPECT_EQ(Form1->pos(), start + QPoint(35, -20));
+
+  // From a label: no drag starts.
+  const QPoint moved = Form1->pos();
+  QTest::mousePress(Form1->Label3, Qt::LeftButton);
+  QCursor::setPos(QCursor::pos() + QPoint(50, 50));
+  QMouseEvent move2(QEvent::MouseMove, SurfacePoint(), QCursor::pos(), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(Form1.get(), &move2);
+  QTest::mouseRelease(Form1->Label3, Qt::LeftButton);
+  EXPECT_EQ(Form1->pos(), moved);
+}
+
+TEST_F(MeterWindow, RightClicksOnTheControlsOpenNoDialog) {
+  Start();
+  bool shown = false;
+  for (QWidget* control : {static_cast<QWidget*>(Form1->Label2), static_cast<QWidget*>(Form1->Label3),
+                           static_cast<QWidget*>(Form1->MSbutton)}) {
+    WhileDialogShows([](TForm2&) {}, [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
+    QTest::mouseClick(control, Qt::RightButton);
+    QTest::qWait(100);
+  }
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(Form1->MSModeOn());
+}
+
+TEST_F(MeterWindow, ConfirmingTheDialogAppliesAndStoresAllSevenValues) {
+  Start(QStringLiteral("[General]\nSize=462\nleft=10\ntop=20\n"));
+  bool shown = false;
+  WhileDialogShows(
+      [](TForm2& dialog) {
+        dialog.Edit1->setText(QStringLiteral("-18"));
+        dialog.Edit2->setText(QStringLiteral("300"));
+        dialog.CheckBox1->setChecked(false);
+        dialog.CheckBox2->setChecked(true);
+        dialog.RadioButton4->setChecked(true);
+      },
+      [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
+  QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
+  ASSERT_TRUE(shown);
+
+  EXPECT_EQ(Form1->CurrentSettings().CalText, "-18");
+  EXPECT_EQ(Form1->height(), Form1->Geometry().HeightCompact);
+  EXPECT_EQ(Form1->width(), 462) << "the size takes effect at the next start";
+  EXPECT_TRUE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  QSettings stored(Path, QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("cal")).toString(), QStringLiteral("-18"));
+  EXPECT_EQ(stored.value(QStringLiteral("Size")).toInt(), 300);
+  EXPECT_EQ(stored.value(QStringLiteral("ontop")).toInt(), 1);
+  EXPECT_EQ(stored.value(QStringLiteral("ShowMS")).toInt(), 0);
+  EXPECT_EQ(stored.value(QStringLiteral("Msix")).toInt(), 0);
+  EXPECT_EQ(stored.value(QStringLiteral("left")).toInt(), 10);
+  EXPECT_EQ(stored.value(QStringLiteral("top")).toInt(), 20);
+}
+
+TEST_F(MeterWindow, ACalibrationTypedButNotConfirmedActsAtOnceAndIsPutBackOnCancel) {
+  Start();
+  bool shown = false;
+  WhileDialogShows(
+      [this](TForm2& dialog) {
+        dialog.Edit1->setText(QStringLiteral("-20"));
+        ASSERT_TRUE(Device->ReturnNext());
+        Settle();
+        EXPECT_EQ(dialog.Label14->text(), QStringLiteral("12 dB"));
+      },
+      [](TForm2& dialog) { dialog.close(); }, &shown);
+  QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-12"));
+  EXPECT_EQ(Form1->CurrentSettings().CalText, "-12");
+  EXPECT_FALSE(QFile::exists(Path));
+}
+
+TEST_F(MeterWindow, ASizeThatIsNoIntegerKeepsTheCalibrationAndStoresNothing) {
+  Start();
+  bool shown = false;
+  bool errorShown = false;
+  WhileDialogShows(
+      [](TForm2& dialog) {
+        dialog.Edit1->setText(QStringLiteral("-15"));
+        dialog.Edit2->setText(QStringLiteral("4.2e2"));
+      },
+      [&errorShown](TForm2& dialog) {
+        dialog.Button1->click();
+        // The conversion error's box comes up next; read and dismiss it.
+        QTimer::singleShot(50, [&errorShown] {
+          QWidget* box = QApplication::activeModalWidget();
+          if (box == nullptr) return;
+          errorShown = box->windowTitle() == QStringLiteral("PPM");
+          box->close();
+        });
+      },
+      &shown);
+  QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(errorShown);
+  EXPECT_EQ(Form1->CurrentSettings().CalText, "-15");
+  EXPECT_FALSE(QFile::exists(Path));
+}
+
+TEST_F(MeterWindow, ACloseRequestDrainsTheCaptureThenClosesAndStoresThePosition) {
+  Start(QStringLiteral("[General]\nleft=30\ntop=40\n"));
+  Form1->move(70, 90);
+  EXPECT_FALSE(Form1->close()) << "the first request is refused";
+  EXPECT_EQ(Device->CountOf(WaveCall::Reset), 1);
+  EXPECT_TRUE(Form1->isVisible());
+  Settle();  // the three returned buffers run through the cycle; the last one closes
+  EXPECT_EQ(Device->CountOf(WaveCall::Close), 1);
+  EXPECT_EQ(Device->CountOf(WaveCall::PrepareHeader), 3);
+  EXPECT_FALSE(Form1->isVisible());
+  QSettings stored(Path, QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("left")).toInt(), 70);
+  EXPECT_EQ(stored.value(QStringLiteral("top")).toInt(), 90);
+}
+
+}  // namespace
+}  // namespace ppm
