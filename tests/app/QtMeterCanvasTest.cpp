@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QFontInfo>
 #include <QImage>
 
 #include "MeterSurface.h"
@@ -206,6 +207,11 @@ TEST(FontPixelSizeTest, PointsAt96DotsPerInchRoundedAndBounded) {
   for (const auto& [points, pixels] : cases) {
     EXPECT_EQ(QtMeterCanvas::FontPixelSize(points), pixels) << points;
   }
+}
+
+TEST(FontPixelSizeTest, ArialResolvesToAFaceWithArialsMetrics) {
+  // Without fonts-liberation fontconfig would put some other face, with other cells, on the dial.
+  EXPECT_EQ(QFontInfo(QFont(QStringLiteral("arial"))).family(), QStringLiteral("Liberation Sans"));
 }
 
 TEST(MeterPictureTest, SavesTheFaceWithNeedlesAndALitLamp) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "RecordingCanvas.h"
 #include "display/FacePainter.h"
 #include "display/NeedlePainter.h"
@@ -94,6 +96,30 @@ TEST_F(NeedlePainterTest, RepaintForgetsTheNeedles) {
   Paint();
   EXPECT_EQ(tips.PrevTipA, (Point{120, 174}));
   EXPECT_EQ(tips.PrevTipB, (Point{120, 174}));
+}
+
+TEST(HugeMeterSizeTest, DrawsEverythingWithoutOverflowAtTheLimitsOfTheSize) {
+  for (const std::int32_t meterSize : {std::numeric_limits<std::int32_t>::max(),
+                                       std::numeric_limits<std::int32_t>::min()}) {
+    MeterGeometry geometry;
+    ScaleGeometry(geometry, meterSize);
+    RecordingCanvas canvas;
+    NeedleTips tips;
+    ScaleTable table;
+    PaintFace(canvas, geometry, tips, table, geometry.MeterWidth, geometry.HeightFull);
+    DrawLamp(canvas, geometry, geometry.LampAX, true);
+    DrawLamp(canvas, geometry, geometry.LampBX, false);
+    DrawNeedles(canvas, geometry, tips, ScaleDegrees(255), ScaleDegrees(1));
+    canvas.Log.clear();
+    DrawNeedles(canvas, geometry, tips, ScaleDegrees(1), ScaleDegrees(255));
+    const std::vector<Recorded> drawings = canvas.Drawings();
+    ASSERT_EQ(drawings.size(), 24u);
+    if (meterSize > 0) {
+      // The right pivot: 557787960 + 1022611260, each scaled on its own.
+      EXPECT_EQ(drawings[1].Args[0], 1580399220);
+      EXPECT_EQ(drawings[1].Args[1], 808792542);
+    }
+  }
 }
 
 struct LampCase {
