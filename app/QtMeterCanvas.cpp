@@ -7,6 +7,7 @@
 #include <QPolygon>
 
 #include "app/CanvasRaster.h"
+#include "app/RectUnion.h"
 
 namespace ppm {
 
@@ -114,12 +115,20 @@ QRect QtMeterCanvas::ClipOrImage() const {
 }
 
 void QtMeterCanvas::Touch(const QRect& rect) {
-  if (!rect.isEmpty()) Drawn.push_back(rect);
+  // A needle that stays is erased and drawn back along one line: the same rectangle twice.
+  if (rect.isEmpty() || std::find(Drawn.begin(), Drawn.end(), rect) != Drawn.end()) return;
+  if (Drawn.size() == MaxDrawnRects) {
+    // Nobody has asked for a while: one rectangle around everything still covers it all.
+    QRect all = rect;
+    for (const QRect& drawn : Drawn) all |= drawn;
+    Drawn.assign(1, all);
+    return;
+  }
+  Drawn.push_back(rect);
 }
 
 QRegion QtMeterCanvas::TakeDrawnRegion() {
-  QRegion region;
-  for (const QRect& rect : Drawn) region += rect;
+  QRegion region = UnionOf(Drawn);
   Drawn.clear();
   return region;
 }

@@ -96,7 +96,8 @@ class QtMeterCanvas final : public MeterCanvas {
   std::unique_ptr<PainterState> ScratchState;
   ShapeSpanCache Cache;
 
-  std::vector<QRect> Drawn;
+  static constexpr std::size_t MaxDrawnRects = 256;
+  std::vector<QRect> Drawn;  // what was drawn since the last TakeDrawnRegion
 };
 
 }  // namespace ppm

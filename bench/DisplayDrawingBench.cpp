@@ -1,9 +1,9 @@
 // The display's share of one metering cycle on the real Qt canvas at meter size 600: two lamps,
 // then the needle drawing (clip, two erase lines, eighteen ticks, two needles), then the region
 // the window presents. It runs 80 times a second on the user-interface thread; the budget is 30
-// microseconds a buffer. Each run starts from an empty shape cache, so the first drawing of every
-// needle position is part of the figures; the per-buffer median and 99th percentile are reported
-// as counters. One full repaint of the face is measured beside it.
+// microseconds a buffer. A run starts from an empty shape cache, so the first drawing of every
+// needle position is part of the figures (the Warm run draws the programme once untimed first);
+// the per-buffer median and 99th percentile are reported as counters. One full repaint of the face is measured beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -80,26 +80,34 @@ std::vector<Cycle> Programme(std::size_t count) {
 }
 
 void DrawCycle(Meter& meter, const Cycle& cycle) {
-  if (cycle.LampA != 2) ppm::DrawLamp(meter.Canvas, meter.Geometry, meter.Geometry.LampAX, cycle.LampA == 1);
-  if (cycle.LampB != 2) ppm::DrawLamp(meter.Canvas, meter.Geometry, meter.Geometry.LampBX, cycle.LampB == 1);
+  if (cycle.LampA != 2) {
+    ppm::DrawLamp(meter.Canvas, meter.Geometry, meter.Geometry.LampAX, cycle.LampA == 1);
+  }
+  if (cycle.LampB != 2) {
+    ppm::DrawLamp(meter.Canvas, meter.Geometry, meter.Geometry.LampBX, cycle.LampB == 1);
+  }
   meter.Canvas.SetPenStyle(ppm::PenStyle::Solid);
   ppm::DrawNeedles(meter.Canvas, meter.Geometry, meter.Tips, ppm::ScaleDegrees(cycle.NeedleA),
                    ppm::ScaleDegrees(cycle.NeedleB));
   benchmark::DoNotOptimize(meter.Canvas.TakeDrawnRegion());
 }
 
-void BufferDrawing(benchmark::State& state, QtMeterCanvas::Drawing drawing) {
+// warm: the programme is drawn once before the timing, so that only remembered shapes are drawn.
+void BufferDrawing(benchmark::State& state, QtMeterCanvas::Drawing drawing, bool warm = false) {
   const std::vector<Cycle> cycles = Programme(16000);  // 200 s of sound
   std::vector<double> micros;
   micros.reserve(cycles.size() * 4);
   std::size_t next = 0;
   auto meter = std::make_unique<Meter>(drawing);
   meter->Paint();
+  if (warm) {
+    for (const Cycle& cycle : cycles) DrawCycle(*meter, cycle);
+  }
   for (auto _ : state) {
     if (next == cycles.size()) {
       // A new run from an empty cache, so that every run pays for its first drawings.
       state.PauseTiming();
-      meter = std::make_unique<Meter>(drawing);
+      if (!warm) meter = std::make_unique<Meter>(drawing);
       meter->Paint();
       next = 0;
       state.ResumeTiming();
@@ -120,11 +128,15 @@ void BufferDrawing(benchmark::State& state, QtMeterCanvas::Drawing drawing) {
 void BM_BufferDrawingCached(benchmark::State& state) {
   BufferDrawing(state, QtMeterCanvas::Drawing::Cached);
 }
+void BM_BufferDrawingCachedWarm(benchmark::State& state) {
+  BufferDrawing(state, QtMeterCanvas::Drawing::Cached, true);
+}
 void BM_BufferDrawingPlain(benchmark::State& state) {
   BufferDrawing(state, QtMeterCanvas::Drawing::Plain);
 }
 // 16000 buffers: one whole programme from an empty cache.
 BENCHMARK(BM_BufferDrawingCached)->Iterations(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BufferDrawingCachedWarm)->Iterations(16000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BufferDrawingPlain)->Iterations(16000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintFace(benchmark::State& state) {
