@@ -26,7 +26,9 @@ class QtMeterCanvas final : public MeterCanvas {
   // with QPainter (kept as the reference the cached drawing is checked against).
   enum class Drawing { Cached, Plain };
 
-  // surface is owned by the window and must outlive the canvas; it is drawn into at once.
+  // surface is owned by the window and must outlive the canvas; it is drawn into at once. It
+  // should be Format_RGB32: another format is converted to it at the first drawing, because the
+  // remembered shapes are written as 32-bit pixels.
   explicit QtMeterCanvas(QImage& surface, Drawing drawing = Drawing::Cached);
   ~QtMeterCanvas() override;
   QtMeterCanvas(const QtMeterCanvas&) = delete;
