@@ -60,7 +60,7 @@ void MMWimData(MeteringContext& context, std::unique_ptr<CaptureBuffer> buffer) 
   // The replacement goes to the device only after the drawing, so that during a cycle the device
   // fills the two buffers it still holds.
   if (!context.Capture.Closing) {
-    QueueBuffer(context.Capture, context.Errors, "In Prepare error 2", "Add buffer error 2");
+    QueueBuffer(context.Capture, context.Errors, CyclePrepareFailureText, CycleAddFailureText);
   }
 
   if (CloseIfDrained(context.Capture)) context.RequestClose();

@@ -43,7 +43,7 @@ constexpr int StartTop = 120;
 QString Binary(const char* path) { return QString::fromUtf8(path); }
 
 // Runs a short command and answers its standard output; fails the test when it fails.
-QString Run(const QString& program, const QStringList& arguments,
+QString RunCommand(const QString& program, const QStringList& arguments,
             const QProcessEnvironment& environment) {
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -104,8 +104,10 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(pulse.waitForFinished(20000));
     ASSERT_EQ(pulse.exitCode(), 0) << pulse.readAllStandardError().toStdString();
     PulseDir = pulseDir;
-    const QString server = QString::fromUtf8(pulse.readAllStandardOutput()).trimmed();
-    ASSERT_FALSE(server.isEmpty());
+    // The script prints PULSE_SERVER=<address>.
+    const QString line = QString::fromUtf8(pulse.readAllStandardOutput()).trimmed();
+    const QString server = line.section(QLatin1Char('='), 1);
+    ASSERT_TRUE(line.startsWith(QStringLiteral("PULSE_SERVER=")) && !server.isEmpty()) << line.toStdString();
     Env.insert(QStringLiteral("PULSE_SERVER"), server);
     Env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
@@ -172,7 +174,7 @@ class EndToEnd : public ::testing::Test {
   static QImage Screenshot() {
     const QString path = Scratch->filePath(QStringLiteral("screen.png"));
     QFile::remove(path);
-    Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, Env);
+    RunCommand(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, Env);
     return QImage(path).convertToFormat(QImage::Format_RGB32);
   }
 
@@ -211,7 +213,7 @@ class EndToEnd : public ::testing::Test {
       }
       QThread::msleep(200);
     }
-    image.save(Scratch->filePath(QStringLiteral("failed.png")));
+    image.save(QDir::current().filePath(QStringLiteral("EndToEnd-failed.png")));
     return ::testing::AssertionFailure()
            << "needles not at " << expected.A << " and " << expected.B;
   }
@@ -234,7 +236,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   static void Xdotool(const QStringList& arguments) {
-    Run(QStringLiteral("xdotool"), arguments, Env);
+    RunCommand(QStringLiteral("xdotool"), arguments, Env);
   }
 
   static inline std::unique_ptr<QTemporaryDir> Scratch;
@@ -272,10 +274,14 @@ TEST_F(EndToEnd, TheMSButtonMovesTheNeedlesToMAndS) {
 
 TEST_F(EndToEnd, ALeftDragMovesTheWindow) {
   const QPoint grab = OnScreen(Point{Geometry.LampAX - 40, Geometry.LampTop + 10});
+  // The drag reads the cursor when it handles the press, as the platform's drag does: give each
+  // step time to be handled before the pointer moves on.
+  const QString pause = QStringLiteral("0.3");
   Xdotool({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
-           QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-           QString::number(grab.x() + 20), QString::number(grab.y() + 10), QStringLiteral("mousemove"),
-           QString::number(grab.x() + 40), QString::number(grab.y() + 30), QStringLiteral("mouseup"),
+           QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), pause,
+           QStringLiteral("mousemove"), QString::number(grab.x() + 20), QString::number(grab.y() + 10),
+           QStringLiteral("sleep"), pause, QStringLiteral("mousemove"), QString::number(grab.x() + 40),
+           QString::number(grab.y() + 30), QStringLiteral("sleep"), pause, QStringLiteral("mouseup"),
            QStringLiteral("1")});
   WindowLeft += 40;
   WindowTop += 30;
@@ -286,7 +292,7 @@ TEST_F(EndToEnd, ACalibrationTypedIntoTheDialogMovesTheNeedlesBeforeOk) {
   const QPoint face = OnScreen(Point{Geometry.LampAX - 40, Geometry.LampTop + 10});
   Xdotool({QStringLiteral("mousemove"), QString::number(face.x()), QString::number(face.y()),
            QStringLiteral("click"), QStringLiteral("3")});
-  const QString dialog = Run(QStringLiteral("xdotool"),
+  const QString dialog = RunCommand(QStringLiteral("xdotool"),
                              {QStringLiteral("search"), QStringLiteral("--sync"),
                               QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                               QStringLiteral("Peak Programme Meter")},
@@ -296,8 +302,8 @@ TEST_F(EndToEnd, ACalibrationTypedIntoTheDialogMovesTheNeedlesBeforeOk) {
   ASSERT_FALSE(dialog.isEmpty());
   Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
   Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
-           QStringLiteral("-20")});
+  Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+           QStringLiteral("minus"), QStringLiteral("2"), QStringLiteral("0")});
   EXPECT_TRUE(NeedlesReach(ExpectedNeedles(12000, 4000, true, "-20")));
 }
 
