@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QCursor>
 #include <QFile>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -16,6 +17,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,8 @@
 #include "app/QSettingsBackend.h"
 #include "app/Unit2.h"
 #include "app/unit1.h"
+#include "core/Calibration.h"
+#include "core/ScaleTable.h"
 #include "tests/capture/ScriptedWaveInput.h"
 
 namespace ppm {
@@ -278,6 +282,39 @@ TEST_F(MeterWindow, ACloseRequestDrainsTheCaptureThenClosesAndStoresThePosition)
   QSettings stored(Path, QSettings::IniFormat);
   EXPECT_EQ(stored.value(QStringLiteral("left")).toInt(), 70);
   EXPECT_EQ(stored.value(QStringLiteral("top")).toInt(), 90);
+}
+
+}  // namespace
+}  // namespace ppm
+
+namespace ppm {
+namespace {
+
+// Run in its own CTest entry under a German locale (LC_ALL=de_DE.UTF-8, with the build's own
+// compiled locale); once the QApplication exists the C library reads and writes numbers with a
+// comma, and QLocale::system() gives the comma as the decimal separator.
+TEST_F(MeterWindow, UnderACommaLocaleTheCalibrationReadsAndShowsACommaDecimal) {
+  if (QLocale::system().decimalPoint() != QStringLiteral(",") ||
+      std::strtod("1,5", nullptr) != 1.5) {
+    GTEST_SKIP() << "needs LC_ALL=de_DE.UTF-8; its CTest entry sets it";
+  }
+  Start(QStringLiteral("[General]\ncal=\"-12,5\"\nSize=462\n"));
+  EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-12,5"));
+
+  std::vector<std::byte> fullScale(BufferBytes);
+  for (std::size_t i = 0; i < fullScale.size(); i += 2) {
+    fullScale[i] = std::byte{0xFF};
+    fullScale[i + 1] = std::byte{0x7F};
+  }
+  ASSERT_TRUE(Device->ReturnNext(fullScale));
+  Settle();
+  EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4,5 dB"));
+  EXPECT_NE(Form2->Edit1->palette().color(QPalette::Base), QColor(Qt::red));
+  // -12.5 dBFS: divisor 12, peak 32748, level index 2729.
+  ScaleTable table;
+  BuildScaleTable(table);
+  EXPECT_EQ(Form1->Needles().NeedleA, table.Entries[2729]);
+  EXPECT_EQ(ComputeCalibrationDivisor(-12.5), 12);
 }
 
 }  // namespace
