@@ -35,22 +35,32 @@ void CopyRect(const QImage& from, QImage& to, const QRect& rect) {
 SurfacePresenter::SurfacePresenter(const QImage& surface,
                                    std::function<void(const QRegion&)> present, int intervalMs,
                                    QObject* parent)
-    : QObject(parent), Surface(surface), Presented(surface.copy()), Present(std::move(present)) {
-  Tick.setSingleShot(true);
-  Tick.setInterval(intervalMs);
-  Tick.setTimerType(Qt::PreciseTimer);
-  connect(&Tick, &QTimer::timeout, this, [this] { OnTick(); });
+    : QObject(parent),
+      Surface(surface),
+      Presented(surface.copy()),
+      Present(std::move(present)),
+      IntervalMs(intervalMs) {
+  SinceLastPresent.start();
+  Fallback.setSingleShot(true);
+  // Long enough that a steady stream of buffers always presents first.
+  Fallback.setInterval(2 * intervalMs);
+  connect(&Fallback, &QTimer::timeout, this, [this] { PresentPending(); });
 }
 
 void SurfacePresenter::AddDrawn(const QRegion& drawn) {
   if (drawn.isEmpty()) return;
   Pending += drawn;
-  if (!Tick.isActive()) Tick.start();
+  if (SinceLastPresent.elapsed() >= IntervalMs) {
+    PresentPending();
+  } else if (!Fallback.isActive()) {
+    Fallback.start();
+  }
 }
 
 QRegion SurfacePresenter::TakeAll() {
   Pending = QRegion();
-  Tick.stop();
+  Fallback.stop();
+  SinceLastPresent.restart();
   Presented = Surface.copy();
   return QRegion(Surface.rect());
 }
@@ -68,7 +78,9 @@ QRegion SurfacePresenter::TakeChanged() {
   return changed;
 }
 
-void SurfacePresenter::OnTick() {
+void SurfacePresenter::PresentPending() {
+  Fallback.stop();
+  SinceLastPresent.restart();
   const QRegion changed = TakeChanged();
   if (!changed.isEmpty() && Present) Present(changed);
 }

@@ -4,10 +4,15 @@
 // screen refresh hands on only the parts whose pixels differ from what was last presented.
 // A needle that stands still is erased and drawn again 80 times a second with the same pixels:
 // presenting nothing for it keeps the X server idle.
+//
+// Presenting happens inside the cycle that finds a refresh period gone by, so that the meter's
+// thread wakes only for the buffers; the timer is a fallback for drawing that no further buffer
+// follows (the last buffers of the drain, the settings confirmation).
 
 #include <QImage>
 #include <QObject>
 #include <QRegion>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
@@ -20,7 +25,8 @@ class SurfacePresenter : public QObject {
   SurfacePresenter(const QImage& surface, std::function<void(const QRegion&)> present,
                    int intervalMs, QObject* parent = nullptr);
 
-  // Rectangles the cycle drew into; presented at the next tick if their pixels changed.
+  // Rectangles just drawn into; presented now if a refresh period has passed since the last
+  // present, else with a later call or the fallback timer, and only where their pixels changed.
   void AddDrawn(const QRegion& drawn);
   // The whole surface was painted anew (a repaint): present all of it at once.
   QRegion TakeAll();
@@ -28,13 +34,15 @@ class SurfacePresenter : public QObject {
   QRegion TakeChanged();
 
  private:
-  void OnTick();
+  void PresentPending();
 
   const QImage& Surface;
   QImage Presented;  // what the screen shows, as far as this presenter has handed it on
   QRegion Pending;   // drawn since the last tick, not yet compared
   std::function<void(const QRegion&)> Present;
-  QTimer Tick;
+  int IntervalMs;
+  QElapsedTimer SinceLastPresent;
+  QTimer Fallback;
 };
 
 }  // namespace ppm

@@ -181,8 +181,10 @@ WaveResult PulseWaveInput::AddBuffer(std::unique_ptr<CaptureBuffer> buffer) {
   buffer->Header.dwBytesRecorded = 0;
   d.Lock();
   d.Queue.push_back(std::move(buffer));
-  // Sound that waited for a buffer is copied on the loop thread, not here.
-  if (d.Recording) d.Api()->defer_enable(d.FillEvent, 1);
+  // Sound that waited for a buffer is copied on the loop thread, not here. Only then is the
+  // loop woken: in the steady state every fill has consumed all there was, and a wake-up per
+  // buffer would cost the thread a second round trip through the kernel.
+  if (d.Recording && pa_stream_readable_size(d.Stream) > 0) d.Api()->defer_enable(d.FillEvent, 1);
   d.Unlock();
   return WaveOk;
 }
