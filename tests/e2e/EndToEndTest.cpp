@@ -184,7 +184,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   static Point AlongNeedle(std::int32_t pivotX, std::int32_t position, std::int32_t radius) {
-    return DialPoint(pivotX, Geometry.PivotY, DialAngle(static_cast<long double>(position) / 2.84L),
+    return DialPoint(pivotX, Geometry.PivotY, DialAngle(ScaleDegrees(position)),
                      radius);
   }
 
