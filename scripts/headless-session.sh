@@ -45,7 +45,7 @@ session_settings() {
 session_play() {
   session_stop_player
   ( "$session_signal" "$@" | pacat --playback --raw --format=s16le --rate=48000 --channels=2 \
-      --latency-msec=30 ) &
+      --latency-msec=30 ) 2>>"$session_dir/player.log" &
   session_player_pid=$!
 }
 
