@@ -1,0 +1,123 @@
+// One whole metering cycle as the meter window runs it, 80 times a second: take back, the live
+// calibration from the real dialog's field (colour, headroom caption), evaluation, release, lamps,
+// needles drawn on the Qt canvas at meter size 600, the replacement queued. The device is a
+// stand-in that hands buffers back at once, filled from a programme-like signal; the budget of a
+// cycle is 12.5 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "app/QtMeterCanvas.h"
+#include "app/Unit2.h"
+#include "capture/CaptureEngine.h"
+#include "capture/MeteringCycle.h"
+#include "core/ScaleTable.h"
+#include "display/FacePainter.h"
+
+namespace {
+
+using namespace ppm;
+
+// Holds the queued buffers and returns the oldest, filled with the next stretch of programme.
+class ProgrammeDevice final : public WaveInput {
+ public:
+  ProgrammeDevice() {
+    // 10 s of sound: tones whose level wanders, with the odd peak near full scale.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jump(0.0, 1.0);
+    double level = 0.2;
+    Samples.resize(static_cast<size_t>(48000 * 10 * 2));
+    for (size_t frame = 0; frame < Samples.size() / 2; ++frame) {
+      if (frame % 2400 == 0) level = std::clamp(level + (jump(random) - 0.5) * 0.2, 0.01, 0.95);
+      const double t = static_cast<double>(frame) / 48000.0;
+      Samples[2 * frame] = static_cast<std::int16_t>(
+          std::lround(32767.0 * level * std::sin(2 * std::numbers::pi * 440.0 * t)));
+      Samples[2 * frame + 1] = static_cast<std::int16_t>(
+          std::lround(32767.0 * level * 0.7 * std::sin(2 * std::numbers::pi * 660.0 * t)));
+    }
+  }
+
+  std::unique_ptr<CaptureBuffer> ReturnNext() {
+    std::unique_ptr<CaptureBuffer> buffer = std::move(Held.front());
+    Held.pop_front();
+    const size_t bytes = BufferBytes;
+    if ((Position + bytes) > Samples.size() * 2) Position = 0;
+    std::memcpy(buffer->Header.lpData, reinterpret_cast<const std::byte*>(Samples.data()) + Position,
+                bytes);
+    Position += bytes;
+    return buffer;
+  }
+
+  WaveResult QueryFormat(const CaptureFormat&) override { return WaveOk; }
+  WaveResult Open(const CaptureFormat&, DeliveryFunction) override { return WaveOk; }
+  WaveResult PrepareHeader(CaptureBuffer&) override { return WaveOk; }
+  WaveResult AddBuffer(std::unique_ptr<CaptureBuffer> buffer) override {
+    Held.push_back(std::move(buffer));
+    return WaveOk;
+  }
+  WaveResult Start() override { return WaveOk; }
+  WaveResult UnprepareHeader(CaptureBuffer&) override { return WaveOk; }
+  WaveResult Reset() override { return WaveOk; }
+  WaveResult Close() override { return WaveOk; }
+
+ private:
+  std::vector<std::int16_t> Samples;
+  size_t Position = 0;
+  std::deque<std::unique_ptr<CaptureBuffer>> Held;
+};
+
+class NoErrors final : public ErrorReporter {
+ public:
+  [[noreturn]] void ShowError(const std::string& text) override { throw std::runtime_error(text); }
+};
+
+void BM_MeteringCycle(benchmark::State& state) {
+  MeterGeometry geometry;
+  ScaleGeometry(geometry, 600);
+  QImage surface(geometry.MeterWidth - 4, geometry.HeightFull - 4, QImage::Format_RGB32);
+  QtMeterCanvas canvas(surface);
+  NeedleTips tips;
+  ScaleTable table;
+  PaintFace(canvas, geometry, tips, table, geometry.MeterWidth, geometry.HeightFull);
+  TForm2 dialog;  // the live calibration field, hidden as between openings
+  Settings settings;
+  settings.CalText = "-12";
+  settings.MeterSize = 600;
+  dialog.ResetCalibrationField(settings);
+
+  ProgrammeDevice device;
+  NoErrors errors;
+  CaptureState capture;
+  OpenCapture(capture, device, {}, errors);
+  NeedleState needles;
+  HoldCount hold;
+  const std::function<void()> requestClose = [] {};
+  MeteringContext context{capture, errors, dialog, canvas, geometry, table, needles,
+                          tips,    hold,   requestClose, false, true, "."};
+
+  for (auto _ : state) {
+    MMWimData(context, device.ReturnNext());
+    benchmark::DoNotOptimize(canvas.TakeDrawnRegion());
+  }
+}
+BENCHMARK(BM_MeteringCycle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
