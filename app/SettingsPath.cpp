@@ -7,7 +7,7 @@ namespace ppm {
 QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath) {
   const QString configHome =
       QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome : homePath + QStringLiteral("/.config");
-  return QDir::cleanPath(configHome + QStringLiteral("/Moswick/Korvane.conf"));
+  return QDir::cleanPath(configHome + QLatin1Char('/') + QLatin1String(SettingsKey));
 }
 
 QString SettingsFilePath() {

@@ -7,6 +7,9 @@
 
 namespace ppm {
 
+// The settings key: the file under the user's configuration folder.
+inline constexpr const char* SettingsKey = "Moswick/Korvane.conf";
+
 QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath);
 // The same from this process's environment.
 QString SettingsFilePath();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/DialogIcon.h"
 #include "app/IntegerText.h"
@@ -74,6 +75,9 @@ Button* MakeChoice(QWidget* parent, QRect geometry, const char* caption, int fon
   auto* button = new Button(QString::fromUtf8(caption), parent);
   button->setLayoutDirection(Qt::RightToLeft);
   button->setFont(SansFont(fontPx));
+  // The box and its caption are wider here than in the designed font: a choice grows to the
+  // right where it would cut its caption.
+  geometry.setWidth(std::max(geometry.width(), button->sizeHint().width()));
   button->setGeometry(geometry);
   return button;
 }

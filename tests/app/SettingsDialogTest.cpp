@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 #include "app/IntegerText.h"
@@ -108,7 +109,11 @@ TEST_F(SettingsDialog, EveryControlHasItsParentPlaceCaptionAndFont) {
     EXPECT_EQ(parent, expectedParent);
     EXPECT_EQ(widget->pos(), control.Geometry.topLeft());
     if (control.Geometry.width() > 0) {
-      EXPECT_EQ(widget->size(), control.Geometry.size());
+      // A check box or radio button grows to the right where its caption would be cut.
+      const bool choice = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+      const int width = choice ? std::max(control.Geometry.width(), widget->sizeHint().width())
+                               : control.Geometry.width();
+      EXPECT_EQ(widget->size(), QSize(width, control.Geometry.height()));
     }
     EXPECT_EQ(TextOf(widget), QString::fromUtf8(control.Text));
     EXPECT_EQ(widget->font().pixelSize(), control.FontPx);
@@ -341,6 +346,9 @@ TEST_F(SettingsDialog, ExitProgramRunsQueuedEventsThenEndsEveryLoopWithoutAClose
     }
   } counter(&closeEvents);
   Form.installEventFilter(&counter);
+
+  // A dialog left with OK before must not carry that result into the next showing.
+  ASSERT_EQ(RunModal([&] { Form.Button1->click(); }), mrOk);
 
   int result = 0;
   QTimer::singleShot(0, &Form, [&] {
