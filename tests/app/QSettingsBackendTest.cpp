@@ -81,7 +81,8 @@ TEST_F(SettingsFile, FirstRunReadsTheFallbacksAndWritesNothing) {
 TEST_F(SettingsFile, AConfirmStoresSevenValuesThatTheNextStartReads) {
   const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
   Settings confirmed;
-  confirmed.CalText = "-12,5";  // a comma locale's calibration must come back as one text
+  // A leading blank, a typographic minus and a comma locale's decimal: one text, as typed.
+  confirmed.CalText = " \xe2\x88\x92" "12,5";
   confirmed.MeterSize = 300;
   confirmed.OnTop = true;
   confirmed.ShowMS = false;
@@ -91,7 +92,7 @@ TEST_F(SettingsFile, AConfirmStoresSevenValuesThatTheNextStartReads) {
 
   EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
   const Settings next = Read(FreshCopy(path));
-  EXPECT_EQ(next.CalText, "-12,5");
+  EXPECT_EQ(next.CalText, " \xe2\x88\x92" "12,5");
   EXPECT_EQ(next.MeterSize, 300);
   EXPECT_TRUE(next.OnTop);
   EXPECT_FALSE(next.ShowMS);
@@ -194,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalRead,
                                          StoredCal{"cal=", ""}, StoredCal{"cal=-12, -20", ""},
                                          StoredCal{"cal=@ByteArray(-20)", ""},
                                          StoredCal{"cal=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x14)", ""},
-                                         StoredCal{"cal=@String(-20)", "-20"}));
+                                         StoredCal{"cal=@String(-20)", "-20"},
+                                         StoredCal{"cal=\xe2\x88\x92" "20", "\xe2\x88\x92" "20"}));
 
 TEST_F(SettingsFile, ADamagedFileStillStartsTheMeterAndTheNextConfirmCleansIt) {
   const QString path = FileWith(
