@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/DialogIcon.h"
+#include "app/MeterIcon.h"
 #include "app/IntegerText.h"
 #include "app/UpDown.h"
 
@@ -116,7 +116,7 @@ TForm2::TForm2() : QDialog(nullptr) {
   Image1 = new QLabel(Panel1);
   Image1->setGeometry(16, 17, 57, 48);
   Image1->setScaledContents(true);
-  Image1->setPixmap(DialogIcon());
+  Image1->setPixmap(MeterIconPixmap(32));
 
   Panel2 = MakePanel(this, 8, 96, 321, 225);
   Label5 = MakeLabel(Panel2, 12, 30, "PPM '4' or 0 dB reference = ", ArialFont(13));
