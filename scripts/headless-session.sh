@@ -42,10 +42,13 @@ session_settings() {
     "$4" "$1" "$2" "$3" >"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
 }
 
+# The player asks for 100 ms of latency, as media players do: the null sink renders in blocks of a
+# quarter of the smallest latency asked of it, so a player asking for less would make the meter's
+# source deliver in small pieces more often than a real source does.
 session_play() {
   session_stop_player
   ( "$session_signal" "$@" | pacat --playback --raw --format=s16le --rate=48000 --channels=2 \
-      --latency-msec=30 ) 2>>"$session_dir/player.log" &
+      --latency-msec=100 ) 2>>"$session_dir/player.log" &
   session_player_pid=$!
 }
 

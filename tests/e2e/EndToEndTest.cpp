@@ -155,7 +155,7 @@ class EndToEnd : public ::testing::Test {
     Player->start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"),
                    QStringLiteral("'%1' square %2 %3 120 | pacat --playback --raw --format=s16le "
-                                  "--rate=48000 --channels=2 --latency-msec=30")
+                                  "--rate=48000 --channels=2 --latency-msec=100")
                        .arg(Binary(PPM_TEST_SIGNAL))
                        .arg(amplitudeA)
                        .arg(amplitudeB)});
