@@ -4,11 +4,15 @@
 # the meter's process and of the X server (user + sys, as a percentage of one core) and the
 # meter's peak resident memory.
 #
-#   bench/whole-program.sh [seconds]     (builds build/release first)
+#   bench/whole-program.sh [seconds] [runs]     (builds build/release first)
+#
+# On a shared or virtual machine single runs scatter by half a percentage point; with several runs
+# the median of each figure is printed last.
 set -euo pipefail
 session_top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$session_top"
 seconds=${1:-30}
+runs=${2:-1}
 
 ./scripts/install-deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -32,7 +36,10 @@ measure() {
   session_play "$@"
   "$meter" &
   local pid=$!
-  until xdotool search --name '^ PPM$' >/dev/null 2>&1; do sleep 0.2; done
+  until xdotool search --name '^ PPM$' >/dev/null 2>&1; do
+    kill -0 "$pid" 2>/dev/null || { echo "the meter ended at start" >&2; exit 1; }
+    sleep 0.2
+  done
   sleep 2  # start-up and the first paints are not part of the steady state
   local meter0 x0 meter1 x1
   meter0=$(cpu_ticks "$pid")
@@ -46,9 +53,27 @@ measure() {
   wait "$pid" || true
   awk -v l="$label" -v m=$((meter1 - meter0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" -v h="$hwm" \
     'BEGIN { printf "%-10s meter %5.2f %% of one core   X server %5.2f %%   peak RSS %.1f MB\n",
-             l, 100 * m / t / s, 100 * x / t / s, h / 1024 }'
+             l, 100 * m / t / s, 100 * x / t / s, h / 1024 }' | tee -a "$work/results"
+}
+
+# The median of each column over the runs of one label.
+median() {
+  local label=$1
+  awk -v l="$label" 'BEGIN { n = 0 } $1 == l { meter[n] = $3; x[n] = $10; rss[n] = $14; n++ }
+    function med(a,   i, j, t) {
+      for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
+    }
+    END { printf "median %-10s meter %5.2f %% of one core   X server %5.2f %%   peak RSS %.1f MB   (%d runs)\n",
+          l, med(meter), med(x), med(rss), n }' "$work/results"
 }
 
 echo "Whole program at MeterSize 600, ${seconds} s each:"
-measure programme programme $((seconds + 30))
-measure silence silence $((seconds + 30))
+for _ in $(seq "$runs"); do
+  measure programme programme $((seconds + 30))
+  measure silence silence $((seconds + 30))
+done
+if [ "$runs" -gt 1 ]; then
+  median programme
+  median silence
+fi

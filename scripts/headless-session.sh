@@ -19,7 +19,7 @@ session_start() {
   for display in $(seq 90 140); do
     [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
   done
-  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$session_dir/xvfb.log" 2>&1 &
+  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp -noreset >"$session_dir/xvfb.log" 2>&1 &
   session_xvfb_pid=$!
   export DISPLAY=":$display"
   local tries=0
