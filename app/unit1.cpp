@@ -6,10 +6,12 @@
 #include <QFont>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "app/BufferEvent.h"
@@ -214,9 +216,41 @@ void TForm1::paintEvent(QPaintEvent* event) {
   const QRegion dirtyMargin = event->region().intersected(margin);
   const QColor marginColour = palette().color(QPalette::Shadow);
   for (const QRect& r : dirtyMargin) painter.fillRect(r, marginColour);
-  for (const QRect& r : event->region().intersected(QRegion(client))) {
+  const QRegion surfacePart = event->region().intersected(QRegion(client));
+  if (CopyIntoBackingImage(painter, surfacePart)) return;
+  for (const QRect& r : surfacePart) {
     painter.drawImage(r.topLeft(), SurfaceImage, r.translated(-BorderWidthPx, -BorderWidthPx));
   }
+}
+
+bool TForm1::CopyIntoBackingImage(QPainter& painter, const QRegion& region) const {
+  // Qt's raster engine hands an image copy of more than a few rows to its thread pool, which
+  // wakes two more threads for every present. Where the window's backing store is a plain 32-bit
+  // image at the window's own scale, the rows are copied here instead, bit for bit the same.
+  QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate || target->devicePixelRatio() != 1.0) return false;
+  const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+  for (const QRect& r : region) {
+    const QRect to = r.translated(offset);
+    const QRect from = r.translated(-BorderWidthPx, -BorderWidthPx);
+    if (!target->rect().contains(to) || !SurfaceImage.rect().contains(from)) return false;
+  }
+  for (const QRect& r : region) {
+    const QRect to = r.translated(offset);
+    const QRect from = r.translated(-BorderWidthPx, -BorderWidthPx);
+    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int row = 0; row < r.height(); ++row) {
+      std::memcpy(target->scanLine(to.top() + row) + static_cast<qsizetype>(to.left()) * 4,
+                  SurfaceImage.constScanLine(from.top() + row) + static_cast<qsizetype>(from.left()) * 4,
+                  bytes);
+    }
+  }
+  return true;
 }
 
 void TForm1::MMWimData(std::unique_ptr<CaptureBuffer> buffer) {

@@ -6,6 +6,7 @@
 // A/B and M/S and opens the settings dialog; closing waits for the capture to drain.
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QWidget>
 #include <atomic>
@@ -85,6 +86,7 @@ class TForm1 : public QWidget {
   void RunSettingsDialog();
   void ApplyHeight();
   void PresentSurface(const QRegion& surfaceRegion);
+  bool CopyIntoBackingImage(QPainter& painter, const QRegion& region) const;
   void StopDeliveries();
 
   ppm::Settings Settings;
