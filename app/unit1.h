@@ -100,7 +100,7 @@ class TForm1 : public QWidget {
   bool Dragging = false;     // a left-button drag is in progress
   QPoint DragOffset;         // cursor minus window top-left when the drag began, screen pixels
   bool Activated = false;    // FormActivate runs once per run
-  bool PaintPending = false; // a FormPaint is queued; further repaint causes merge into it
+  bool PaintPending = false; // a FormPaint is queued; further reasons to repaint join it
   int PaintCount = 0;
   std::string DecimalSeparator;
   std::function<void()> CloseRequest;
