@@ -13,6 +13,7 @@
 
 #include "app/QSettingsBackend.h"
 #include "app/Settings.h"
+#include "tests/app/FirstRunValues.h"
 #include "app/SettingsPath.h"
 
 namespace ppm {
@@ -68,13 +69,7 @@ class SettingsFile : public testing::Test {
 TEST_F(SettingsFile, FirstRunReadsTheFallbacksAndWritesNothing) {
   const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
   const Settings settings = Read(path);
-  EXPECT_EQ(settings.CalText, "");
-  EXPECT_EQ(settings.MeterSize, 420);
-  EXPECT_FALSE(settings.OnTop);
-  EXPECT_TRUE(settings.ShowMS);
-  EXPECT_TRUE(settings.Msix);
-  EXPECT_EQ(settings.StartLeft, 200);
-  EXPECT_EQ(settings.StartTop, 200);
+  test::ExpectFirstRunValues(settings);
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Settings.h"
+#include "tests/app/FirstRunValues.h"
 
 namespace ppm {
 namespace {
@@ -136,13 +137,7 @@ TEST(ReadSettings, AnEmptyKeyGivesTheFirstRunValuesInReadOrder) {
   RecordingBackend store;
   Settings settings;
   ReadSettings(settings, store);
-  EXPECT_EQ(settings.CalText, "");
-  EXPECT_EQ(settings.MeterSize, 420);
-  EXPECT_FALSE(settings.OnTop);
-  EXPECT_TRUE(settings.ShowMS);
-  EXPECT_TRUE(settings.Msix);
-  EXPECT_EQ(settings.StartLeft, 200);
-  EXPECT_EQ(settings.StartTop, 200);
+  test::ExpectFirstRunValues(settings);
   EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "read cal", "read Size", "read OnTop",
                                                  "read ShowMS", "read Msix", "read left",
                                                  "read top", "close"}));
@@ -155,13 +150,7 @@ TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {
   Settings settings;
   settings.CalText = "stale";
   ReadSettings(settings, store);
-  EXPECT_EQ(settings.CalText, "");
-  EXPECT_EQ(settings.MeterSize, 420);
-  EXPECT_FALSE(settings.OnTop);
-  EXPECT_TRUE(settings.ShowMS);
-  EXPECT_TRUE(settings.Msix);
-  EXPECT_EQ(settings.StartLeft, 200);
-  EXPECT_EQ(settings.StartTop, 200);
+  test::ExpectFirstRunValues(settings);
   EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "close"}));
 }
 
