@@ -1,12 +1,11 @@
 #pragma once
-// The two process-wide references to the program's windows, each set once at start.
+// The process-wide reference to the meter window, set once at start. The settings dialog is
+// reached through the meter window, which is handed it right after the dialog is made.
 
 namespace ppm {
 
 class TForm1;
-class TForm2;
 
 extern TForm1* Form1;  // the meter window, the main window
-extern TForm2* Form2;  // the settings dialog; exists from right after Form1 until the end
 
 }  // namespace ppm

@@ -13,7 +13,8 @@
 #include <algorithm>
 
 #include "app/MeterIcon.h"
-#include "app/IntegerText.h"
+#include "app/Version.h"
+#include "settings/IntegerText.h"
 #include "app/UpDown.h"
 
 namespace ppm {
@@ -41,7 +42,6 @@ constexpr int SizeMinimumPx = 100;
 constexpr int SizeMaximumPx = 800;
 constexpr int SizeStepPx = 20;
 
-const char* const VersionLine = "Korvane Version 1.31";
 const char* const CreditLine = "Stereo peak programme meter";
 const char* const ContactLine = "Settings in ~/.config/Moswick";
 
@@ -160,7 +160,7 @@ TForm2::TForm2() : QDialog(nullptr) {
 }
 
 void TForm2::FillDialog(const Settings& settings) {
-  Label1->setText(QString::fromLatin1(VersionLine));
+  Label1->setText(QStringLiteral("Korvane Version ") + QString::fromLatin1(ProgramVersion));
   Label1->adjustSize();
   Edit1->setText(QString::fromStdString(settings.CalText));
   // The up-down holds a 16-bit position: a stored width beyond it arrives wrapped, as the

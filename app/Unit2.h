@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Settings.h"
-#include "capture/CalibrationField.h"
+#include "settings/Settings.h"
+#include "meter/CalibrationField.h"
 
 class QCheckBox;
 class QFrame;

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 
 namespace ppm {
 

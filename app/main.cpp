@@ -12,17 +12,16 @@
 #include "app/ErrorBox.h"
 #include "app/Forms.h"
 #include "app/MeterIcon.h"
-#include "app/QSettingsBackend.h"
-#include "app/SettingsPath.h"
 #include "app/SignalBridge.h"
 #include "app/Unit2.h"
 #include "app/unit1.h"
 #include "capture/pulse/PulseWaveInput.h"
+#include "settings/qt/QSettingsBackend.h"
+#include "settings/qt/SettingsPath.h"
 
 namespace ppm {
 
 TForm1* Form1 = nullptr;
-TForm2* Form2 = nullptr;
 
 }  // namespace ppm
 
@@ -80,7 +79,6 @@ int main(int argc, char* argv[]) {
   }
 
   auto form2 = std::make_unique<ppm::TForm2>();
-  ppm::Form2 = form2.get();
   form1->SetDialog(form2.get());
 
   ppm::SignalBridge terminationSignals([] { ppm::Form1->close(); });

@@ -6,23 +6,19 @@
 #include <QFont>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
-#include <cstring>
 #include <exception>
 
 #include "app/BufferEvent.h"
 #include "app/ErrorBox.h"
 #include "app/MeterControls.h"
-#include "app/QtErrorReporter.h"
-#include "app/QtMeterCanvas.h"
-#include "app/SurfacePresenter.h"
 #include "app/Unit2.h"
-#include "capture/MeteringCycle.h"
-#include "display/FacePainter.h"
+#include "display/FontSize.h"
+#include "display/qt/BackingImageCopy.h"
+#include "display/qt/SurfacePresenter.h"
 
 namespace ppm {
 namespace {
@@ -32,8 +28,6 @@ constexpr int BorderWidthPx = 2;
 // The client size the window has until creation and activation replace it.
 constexpr int DesignClientWidth = 483;
 constexpr int DesignClientHeight = 201;
-
-int FontPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 int PresentIntervalMs(const QWidget& widget) {
   const QScreen* screen = widget.screen();
@@ -46,7 +40,9 @@ int PresentIntervalMs(const QWidget& widget) {
 TForm1::TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBackend> settingsStore)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       SettingsStore(std::move(settingsStore)),
-      Device(std::move(device)) {
+      Errors([this] { StopDeliveries(); }),
+      Device(std::move(device)),
+      Running(*Device, Canvas, Errors, [this] { close(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -57,36 +53,33 @@ TForm1::TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBacken
   MSbutton = new MSButton(this);
   connect(MSbutton, &QAbstractButton::clicked, this, [this] { MSButtonClick(); });
 
-  Errors = std::make_unique<QtErrorReporter>([this] { StopDeliveries(); });
-  CloseRequest = [this] { close(); };
-  DecimalSeparator = QLocale::system().decimalPoint().toStdString();
+  Running.SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
 }
 
 TForm1::~TForm1() {
+  // The device's thread ends here, before the window and the meter it delivers to.
   StopDeliveries();
   Device.reset();
 }
 
 void TForm1::StopDeliveries() { DeliveriesOpen->store(false); }
 
-void TForm1::ReportFatal(const std::string& text) { Errors->ShowError(text); }
+void TForm1::ReportFatal(const std::string& text) { Errors.ShowError(text); }
 
 void TForm1::FormCreate() {
-  Settings.OnTop = true;
-  Settings.ShowMS = true;
-  Settings.Msix = true;
   MSMode = false;
-
   ReadSettings(Settings, *SettingsStore);
-  ScaleGeometry(GeometryOf, Settings.MeterSize);
+  Running.Scale(Settings.MeterSize);
+  ApplyDialMode();
+  const MeterGeometry& geometry = Running.Geometry();
 
-  const ControlPlacement placement = PlaceMeterControls(GeometryOf);
+  const ControlPlacement placement = PlaceMeterControls(geometry);
   const QPoint client(BorderWidthPx, BorderWidthPx);
   Label2->move(client + QPoint(placement.Label2.X, placement.Label2.Y));
   Label3->move(client + QPoint(placement.Label3.X, placement.Label3.Y));
   QFont labelFont(QStringLiteral("arial"));
   labelFont.setBold(true);
-  labelFont.setPixelSize(std::max(1, FontPixels(placement.LabelFontSize)));
+  labelFont.setPixelSize(FontPixelSize(placement.LabelFontSize));
   for (ChannelLabel* label : {Label2, Label3}) {
     label->setFont(labelFont);
     label->adjustSize();
@@ -96,31 +89,29 @@ void TForm1::FormCreate() {
   if (Settings.CalText.empty()) Settings.CalText = "-12";
 
   // The surface is the client area at the full height; a compact window shows its top part.
-  SurfaceImage = QImage(std::max(1, GeometryOf.MeterWidth - 2 * BorderWidthPx),
-                        std::max(1, GeometryOf.HeightFull - 2 * BorderWidthPx),
+  SurfaceImage = QImage(std::max(1, geometry.MeterWidth - 2 * BorderWidthPx),
+                        std::max(1, geometry.HeightFull - 2 * BorderWidthPx),
                         QImage::Format_RGB32);
   SurfaceImage.fill(Qt::black);
-  Canvas = std::make_unique<QtMeterCanvas>(SurfaceImage);
   Presenter = std::make_unique<SurfacePresenter>(
       SurfaceImage, [this](const QRegion& region) { PresentSurface(region); },
-      PresentIntervalMs(*this), this);
+      PresentIntervalMs(*this));
 
   ApplyHeight();
   setWindowTitle(QStringLiteral(" PPM"));
-  NeedleStateOf = NeedleState{0, 0};
 
   std::weak_ptr<std::atomic<bool>> open = DeliveriesOpen;
-  OpenCapture(
-      CaptureStateOf, *Device,
-      [this, open](std::unique_ptr<CaptureBuffer> buffer) {
-        // Called on the device's thread: only hand the buffer to the GUI thread's queue.
-        const auto flag = open.lock();
-        if (flag && flag->load()) QCoreApplication::postEvent(this, new BufferEvent(std::move(buffer)));
-      },
-      *Errors);
+  Running.OpenCapture([this, open](std::unique_ptr<CaptureBuffer> buffer) {
+    // Called on the device's thread: only hand the buffer to the GUI thread's queue.
+    const auto flag = open.lock();
+    if (flag && flag->load()) QCoreApplication::postEvent(this, new BufferEvent(std::move(buffer)));
+  });
 }
 
-void TForm1::SetDialog(TForm2* dialog) { Dialog = dialog; }
+void TForm1::SetDialog(TForm2* dialog) {
+  Dialog = dialog;
+  Running.AttachCalibrationField(*dialog);
+}
 
 void TForm1::ShowAtStart() {
   // Nobody else centres or activates the window where no window manager runs.
@@ -139,8 +130,11 @@ void TForm1::ShowAtStart() {
 }
 
 void TForm1::ApplyHeight() {
-  resize(width(), Settings.ShowMS ? GeometryOf.HeightFull : GeometryOf.HeightCompact);
+  const MeterGeometry& geometry = Running.Geometry();
+  resize(width(), Settings.ShowMS ? geometry.HeightFull : geometry.HeightCompact);
 }
+
+void TForm1::ApplyDialMode() { Running.SetDialMode(DialModeOf(MSMode, Settings.Msix)); }
 
 bool TForm1::event(QEvent* event) {
   if (event->type() == BufferEvent::EventType()) {
@@ -172,7 +166,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormActivate() {
   Activated = true;
-  setGeometry(Settings.StartLeft, Settings.StartTop, GeometryOf.MeterWidth, height());
+  setGeometry(Settings.StartLeft, Settings.StartTop, Running.Geometry().MeterWidth, height());
 }
 
 void TForm1::RequestFormPaint() {
@@ -189,8 +183,8 @@ void TForm1::FormPaint() {
   ++PaintCount;
   RefreshTopmost();
   if (Dialog != nullptr) Dialog->ResetCalibrationField(Settings);
-  PaintFace(*Canvas, GeometryOf, Tips, Table, width(), height());
-  Canvas->TakeDrawnRegion();
+  Running.PaintFace(width(), height());
+  Canvas.TakeDrawnRegion();
   PresentSurface(Presenter->TakeAll());
 }
 
@@ -208,6 +202,8 @@ void TForm1::PresentSurface(const QRegion& surfaceRegion) {
   if (!surfaceRegion.isEmpty()) update(surfaceRegion.translated(BorderWidthPx, BorderWidthPx));
 }
 
+void TForm1::PresentDrawn() { Presenter->AddDrawn(Canvas.TakeDrawnRegion()); }
+
 void TForm1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect client(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx,
@@ -217,53 +213,20 @@ void TForm1::paintEvent(QPaintEvent* event) {
   const QColor marginColour = palette().color(QPalette::Shadow);
   for (const QRect& r : dirtyMargin) painter.fillRect(r, marginColour);
   const QRegion surfacePart = event->region().intersected(QRegion(client));
-  if (CopyIntoBackingImage(painter, surfacePart)) return;
+  if (CopyIntoBackingImage(painter, SurfaceImage, client.topLeft(), surfacePart)) return;
   for (const QRect& r : surfacePart) {
-    painter.drawImage(r.topLeft(), SurfaceImage, r.translated(-BorderWidthPx, -BorderWidthPx));
+    painter.drawImage(r.topLeft(), SurfaceImage, r.translated(-client.topLeft()));
   }
-}
-
-bool TForm1::CopyIntoBackingImage(QPainter& painter, const QRegion& region) const {
-  // Qt's raster engine hands an image copy of more than a few rows to its thread pool, which
-  // wakes two more threads for every present. Where the window's backing store is a plain 32-bit
-  // image at the window's own scale, the rows are copied here instead, bit for bit the same.
-  QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
-  if (device == nullptr || device->devType() != QInternal::Image) return false;
-  auto* target = static_cast<QImage*>(device);
-  const QImage::Format format = target->format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
-  const QTransform transform = painter.deviceTransform();
-  if (transform.type() > QTransform::TxTranslate || target->devicePixelRatio() != 1.0) return false;
-  const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
-  for (const QRect& r : region) {
-    const QRect to = r.translated(offset);
-    const QRect from = r.translated(-BorderWidthPx, -BorderWidthPx);
-    if (!target->rect().contains(to) || !SurfaceImage.rect().contains(from)) return false;
-  }
-  for (const QRect& r : region) {
-    const QRect to = r.translated(offset);
-    const QRect from = r.translated(-BorderWidthPx, -BorderWidthPx);
-    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
-    for (int row = 0; row < r.height(); ++row) {
-      std::memcpy(target->scanLine(to.top() + row) + static_cast<qsizetype>(to.left()) * 4,
-                  SurfaceImage.constScanLine(from.top() + row) + static_cast<qsizetype>(from.left()) * 4,
-                  bytes);
-    }
-  }
-  return true;
 }
 
 void TForm1::MMWimData(std::unique_ptr<CaptureBuffer> buffer) {
   if (!DeliveriesOpen->load()) return;  // a fatal box is on screen; the buffer goes with it
-  MeteringContext context{CaptureStateOf, *Errors,        *Dialog, *Canvas, GeometryOf,
-                          Table,          NeedleStateOf, Tips,    Hold,    CloseRequest,
-                          MSMode,         Settings.Msix, DecimalSeparator};
   try {
-    ppm::MMWimData(context, std::move(buffer));
+    Running.RunMeteringCycle(std::move(buffer));
   } catch (const std::exception& error) {
     ShowDefaultErrorBox(QString::fromStdString(error.what()));
   }
-  Presenter->AddDrawn(Canvas->TakeDrawnRegion());
+  PresentDrawn();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
@@ -295,6 +258,7 @@ void TForm1::FormDblClick() {
 
 void TForm1::MSButtonClick() {
   MSMode = !MSMode;
+  ApplyDialMode();
   Label2->setText(MSMode ? QStringLiteral("M") : QStringLiteral("A"));
   Label3->setText(MSMode ? QStringLiteral("S") : QStringLiteral("B"));
   // The face is repainted at once, inside the click.
@@ -311,11 +275,10 @@ void TForm1::RunSettingsDialog() {
       ShowDefaultErrorBox(QString::fromStdString(error.what()));
       return;
     }
+    ApplyDialMode();
     ApplyHeight();
-    DrawNumbers(*Canvas, GeometryOf, GeometryOf.PivotAX, GeometryOf.PivotY);
-    DrawNumbers(*Canvas, GeometryOf, GeometryOf.PivotAX + GeometryOf.PivotBOffset, GeometryOf.PivotY);
-    DrawBevel(*Canvas, GeometryOf);
-    Presenter->AddDrawn(Canvas->TakeDrawnRegion());
+    Running.RedrawAfterDialog();
+    PresentDrawn();
     try {
       WriteSettings(Settings, *SettingsStore, x(), y());
     } catch (const SettingsError& error) {
@@ -337,7 +300,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   FormClose();
 }
 
-bool TForm1::FormCloseQuery() { return CaptureCloseQuery(CaptureStateOf); }
+bool TForm1::FormCloseQuery() { return Running.CloseQuery(); }
 
 void TForm1::FormClose() {
   try {

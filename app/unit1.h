@@ -1,33 +1,26 @@
 #pragma once
-// The meter window: a small borderless window, all meter, that floats above other windows. It owns
-// the capture, the needles and the drawing surface for the whole run, and its handlers tie the
-// subsystems together: creation reads the settings, scales the layout and opens the capture; every
-// returned buffer runs the metering cycle; the mouse drags it, toggles the label strip, switches
-// A/B and M/S and opens the settings dialog; closing waits for the capture to drain.
+// The meter window: a small borderless window, all meter, that floats above other windows. It
+// holds what a window has (its surface, the drag, the pending repaint, the stored settings and the
+// M-S switch) and one running meter, to which each handler forwards: creation reads the settings
+// and opens the capture; every returned buffer runs the metering cycle; the mouse drags it,
+// toggles the label strip, switches A/B and M/S and opens the settings dialog; closing waits for
+// the capture to drain.
 
 #include <QImage>
-#include <QPainter>
 #include <QPoint>
 #include <QWidget>
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <string>
 
-#include "app/Settings.h"
-#include "capture/CaptureEngine.h"
-#include "core/Needles.h"
-#include "core/OverIndicator.h"
-#include "core/ScaleTable.h"
-#include "display/FacePainter.h"
-#include "display/MeterGeometry.h"
+#include "app/QtErrorReporter.h"
+#include "display/qt/QtMeterCanvas.h"
+#include "meter/RunningMeter.h"
+#include "settings/Settings.h"
 
 namespace ppm {
 
 class ChannelLabel;
 class MSButton;
-class QtErrorReporter;
-class QtMeterCanvas;
 class SurfacePresenter;
 class TForm2;
 
@@ -51,9 +44,7 @@ class TForm1 : public QWidget {
 
   // Read access for the program and the tests.
   const ppm::Settings& CurrentSettings() const { return Settings; }
-  const CaptureState& Capture() const { return CaptureStateOf; }
-  const NeedleState& Needles() const { return NeedleStateOf; }
-  const MeterGeometry& Geometry() const { return GeometryOf; }
+  const RunningMeter& Meter() const { return Running; }
   const QImage& Surface() const { return SurfaceImage; }
   bool MSModeOn() const { return MSMode; }
   int FormPaintCount() const { return PaintCount; }
@@ -85,37 +76,31 @@ class TForm1 : public QWidget {
   void RefreshTopmost();
   void RunSettingsDialog();
   void ApplyHeight();
+  void ApplyDialMode();
   void PresentSurface(const QRegion& surfaceRegion);
-  bool CopyIntoBackingImage(QPainter& painter, const QRegion& region) const;
+  void PresentDrawn();
   void StopDeliveries();
 
   ppm::Settings Settings;
-  MeterGeometry GeometryOf;
-  ScaleTable Table;
-  HoldCount Hold;
-  NeedleState NeedleStateOf;  // NeedleA, NeedleB
-  NeedleTips Tips;            // PrevTipA, PrevTipB
-  CaptureState CaptureStateOf;
-  bool MSMode = false;       // the dials show M and S; never stored
-  bool Dragging = false;     // a left-button drag is in progress
-  QPoint DragOffset;         // cursor minus window top-left when the drag began, screen pixels
-  bool Activated = false;    // FormActivate runs once per run
-  bool PaintPending = false; // a FormPaint is queued; further reasons to repaint join it
+  bool MSMode = false;        // the dials show M and S; never stored
+  bool Dragging = false;      // a left-button drag is in progress
+  QPoint DragOffset;          // cursor minus window top-left when the drag began, screen pixels
+  bool Activated = false;     // FormActivate runs once per run
+  bool PaintPending = false;  // a FormPaint is queued; further reasons to repaint join it
   int PaintCount = 0;
-  std::string DecimalSeparator;
-  std::function<void()> CloseRequest;
 
   QImage SurfaceImage;  // the client area's pixels, allocated once at the full height
-  std::unique_ptr<QtMeterCanvas> Canvas;
-  std::unique_ptr<SurfacePresenter> Presenter;
+  QtMeterCanvas Canvas{SurfaceImage};
+  std::unique_ptr<SurfacePresenter> Presenter;  // made once the surface exists
   std::unique_ptr<SettingsBackend> SettingsStore;
-  std::unique_ptr<QtErrorReporter> Errors;
+  QtErrorReporter Errors;
   TForm2* Dialog = nullptr;
 
   // Cleared before anything the deliveries reach is torn down or a fatal box is shown.
   std::shared_ptr<std::atomic<bool>> DeliveriesOpen = std::make_shared<std::atomic<bool>>(true);
-  // Declared last so that it is destroyed first: its thread stops before the window goes.
+  // Its thread is stopped first thing in the destructor, before anything it delivers to goes.
   std::unique_ptr<WaveInput> Device;
+  RunningMeter Running;
 };
 
 }  // namespace ppm

@@ -16,16 +16,14 @@
 #include "core/Needles.h"
 #include "core/OverIndicator.h"
 #include "core/ScaleTable.h"
+#include "tests/support/FrameEncoder.h"
 
 namespace {
 
 using Block = std::array<std::byte, ppm::BufferBytes>;
 
-void PutSample(Block& block, std::size_t offset, double sample) {
-  const double limited = std::fmax(-32768.0, std::fmin(32767.0, std::nearbyint(sample)));
-  const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(limited));
-  block[offset] = static_cast<std::byte>(bits & 0xFF);
-  block[offset + 1] = static_cast<std::byte>(bits >> 8);
+std::int16_t Sample(double value) {
+  return static_cast<std::int16_t>(std::fmax(-32768.0, std::fmin(32767.0, std::nearbyint(value))));
 }
 
 // About two seconds of programme-like sound: low-passed noise, partly shared between the
@@ -45,17 +43,17 @@ std::vector<Block> ProgrammeBuffers() {
       const double common = noise(random);
       lowA += 0.25 * ((common + 0.5 * noise(random)) - lowA);
       lowB += 0.25 * ((common + 0.5 * noise(random)) - lowB);
-      const auto offset = static_cast<std::size_t>(k * ppm::BytesPerFrame);
-      PutSample(blocks[static_cast<std::size_t>(n)], offset, envelope * 2.2 * lowA);
-      PutSample(blocks[static_cast<std::size_t>(n)], offset + 2, envelope * 2.2 * lowB);
+      ppm::test::PutFrame(blocks[static_cast<std::size_t>(n)], static_cast<std::size_t>(k),
+                          Sample(envelope * 2.2 * lowA), Sample(envelope * 2.2 * lowB));
     }
   }
   return blocks;
 }
 
 void CoreStep(benchmark::State& state) {
-  const bool msMode = state.range(0) != 0;
-  const bool msix = state.range(0) == 1;
+  constexpr ppm::DialMode Modes[] = {ppm::DialMode::AB, ppm::DialMode::MSMinus6,
+                                     ppm::DialMode::MSMinus3};
+  const ppm::DialMode mode = Modes[state.range(0)];
   const std::vector<Block> blocks = ProgrammeBuffers();
   ppm::ScaleTable table;
   ppm::BuildScaleTable(table);
@@ -65,7 +63,7 @@ void CoreStep(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const ppm::BufferLevels levels = ppm::EvaluateBuffer(
-        std::span<const std::byte, ppm::BufferBytes>(blocks[next]), msMode, msix);
+        std::span<const std::byte, ppm::BufferBytes>(blocks[next]), mode);
     const ppm::LampActions lamps = ppm::UpdateOverIndicator(hold, levels.LastA, levels.LastB);
     ppm::UpdateNeedles(needles, table, levels.PeakA, levels.PeakB, divisor);
     benchmark::DoNotOptimize(lamps);

@@ -17,7 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "app/QtMeterCanvas.h"
+#include "display/qt/QtMeterCanvas.h"
 #include "core/ScaleTable.h"
 #include "display/FacePainter.h"
 #include "display/NeedlePainter.h"

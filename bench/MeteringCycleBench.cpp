@@ -16,12 +16,9 @@
 #include <random>
 #include <vector>
 
-#include "app/QtMeterCanvas.h"
 #include "app/Unit2.h"
-#include "capture/CaptureEngine.h"
-#include "capture/MeteringCycle.h"
-#include "core/ScaleTable.h"
-#include "display/FacePainter.h"
+#include "display/qt/QtMeterCanvas.h"
+#include "meter/RunningMeter.h"
 
 namespace {
 
@@ -85,9 +82,6 @@ void BM_MeteringCycle(benchmark::State& state) {
   ScaleGeometry(geometry, 600);
   QImage surface(geometry.MeterWidth - 4, geometry.HeightFull - 4, QImage::Format_RGB32);
   QtMeterCanvas canvas(surface);
-  NeedleTips tips;
-  ScaleTable table;
-  PaintFace(canvas, geometry, tips, table, geometry.MeterWidth, geometry.HeightFull);
   TForm2 dialog;  // the live calibration field, hidden as between openings
   Settings settings;
   settings.CalText = "-12";
@@ -96,16 +90,14 @@ void BM_MeteringCycle(benchmark::State& state) {
 
   ProgrammeDevice device;
   NoErrors errors;
-  CaptureState capture;
-  OpenCapture(capture, device, {}, errors);
-  NeedleState needles;
-  HoldCount hold;
-  const std::function<void()> requestClose = [] {};
-  MeteringContext context{capture, errors, dialog, canvas, geometry, table, needles,
-                          tips,    hold,   requestClose, false, true, "."};
+  RunningMeter meter(device, canvas, errors, [] {});
+  meter.Scale(600);
+  meter.AttachCalibrationField(dialog);
+  meter.OpenCapture({});
+  meter.PaintFace(geometry.MeterWidth, geometry.HeightFull);
 
   for (auto _ : state) {
-    MMWimData(context, device.ReturnNext());
+    meter.RunMeteringCycle(device.ReturnNext());
     benchmark::DoNotOptimize(canvas.TakeDrawnRegion());
   }
 }

@@ -15,8 +15,8 @@ seconds=${1:-30}
 runs=${2:-1}
 
 ./scripts/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target ppm-meter ppm-test-signal >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 meter="$session_top/build/release/app/ppm-meter"
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 

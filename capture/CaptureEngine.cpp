@@ -22,18 +22,6 @@ constexpr std::string_view OutOfMemoryText =
 
 constexpr int StartupBufferCount = 3;
 
-CaptureFormat MeterFormat() {
-  CaptureFormat format;
-  format.wFormatTag = WaveFormatPcm;
-  format.nChannels = 2;
-  format.nSamplesPerSec = 48000;
-  format.nAvgBytesPerSec = 192000;
-  format.nBlockAlign = BytesPerFrame;
-  format.wBitsPerSample = 16;
-  format.cbSize = 0;
-  return format;
-}
-
 void Fail(ErrorReporter& errors, std::string_view text) { errors.ShowError(std::string(text)); }
 
 std::unique_ptr<CaptureBuffer> AllocateBuffer(ErrorReporter& errors) {
@@ -51,7 +39,7 @@ std::unique_ptr<CaptureBuffer> AllocateBuffer(ErrorReporter& errors) {
 
 void OpenCapture(CaptureState& state, WaveInput& device, DeliveryFunction deliver,
                  ErrorReporter& errors) {
-  state.Format = MeterFormat();
+  state.Format = MeterCaptureFormat;
   // Only "bad format" counts here: a missing or busy device answers otherwise and is caught by
   // the open, with the text that fits it.
   if (device.QueryFormat(state.Format) == WaveErrBadFormat) Fail(errors, BadFormatText);
@@ -87,7 +75,7 @@ void TakeBackBuffer(CaptureState& state, CaptureBuffer& buffer, ErrorReporter& e
 }
 
 void ReleaseBuffer(std::unique_ptr<CaptureBuffer> buffer) {
-  buffer->Block.reset();
+  // The buffer and its data block end here, with the last owner.
   buffer.reset();
 }
 

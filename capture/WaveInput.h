@@ -24,8 +24,21 @@ struct CaptureFormat {
   std::uint16_t nBlockAlign = 0;
   std::uint16_t wBitsPerSample = 0;
   std::uint16_t cbSize = 0;
+  friend bool operator==(const CaptureFormat&, const CaptureFormat&) = default;
 };
 inline constexpr std::uint16_t WaveFormatPcm = 1;
+
+// The one format the meter records in: PCM, 2 channels (A then B), 48 000 frames per second,
+// 16 bits per sample.
+inline constexpr CaptureFormat MeterCaptureFormat{
+    .wFormatTag = WaveFormatPcm,
+    .nChannels = 2,
+    .nSamplesPerSec = 48000,
+    .nAvgBytesPerSec = 48000 * BytesPerFrame,
+    .nBlockAlign = BytesPerFrame,
+    .wBitsPerSample = 16,
+    .cbSize = 0,
+};
 
 // Describes one queued data block; field names follow the platform's record.
 struct WaveHeader {

@@ -73,10 +73,13 @@ BufferLevels EvaluateFrames(std::span<const std::byte, BufferBytes> block) {
 
 }  // namespace
 
-BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, bool msMode, bool msix) {
-  if (!msMode) return EvaluateFrames<ChannelsAB>(block);
-  if (msix) return EvaluateFrames<MidSideMinus6>(block);
-  return EvaluateFrames<MidSideMinus3>(block);
+BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, DialMode mode) {
+  switch (mode) {
+    case DialMode::AB: return EvaluateFrames<ChannelsAB>(block);
+    case DialMode::MSMinus6: return EvaluateFrames<MidSideMinus6>(block);
+    case DialMode::MSMinus3: return EvaluateFrames<MidSideMinus3>(block);
+  }
+  return EvaluateFrames<ChannelsAB>(block);
 }
 
 }  // namespace ppm

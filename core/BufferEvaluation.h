@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/DialMode.h"
+
 namespace ppm {
 
 inline constexpr int FramesPerBuffer = 600;   // 12.5 ms at 48 000 frames per second
@@ -20,7 +22,6 @@ struct BufferLevels {
   std::int32_t LastB = 0;  // magnitude of the right signal in frame 596
 };
 
-// msMode: the dials show M and S; msix: the -6 dB law (true) or the -3 dB law (false).
-BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, bool msMode, bool msix);
+BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, DialMode mode);
 
 }  // namespace ppm

@@ -4,25 +4,6 @@
 
 namespace ppm {
 
-namespace {
-
-struct ScaleSegment {
-  std::int32_t FirstIndex;
-  std::int32_t LastIndex;
-  std::int32_t FirstPosition;
-  std::int32_t LastPosition;
-};
-
-// Segment ends at the dial's nine tick positions: start of scale, marks 1 to 7, end of scale.
-// Mark 4 (position 130) sits at index 653, 14 dB below the end of the scale.
-constexpr ScaleSegment ScaleSegments[] = {
-    {0, 154, 0, 25},        {154, 256, 25, 56},     {256, 410, 56, 89},
-    {410, 653, 89, 130},    {653, 1037, 130, 170},  {1037, 1626, 170, 204},
-    {1626, 2598, 204, 237}, {2598, 3277, 237, 255},
-};
-
-}  // namespace
-
 void FillScaleSegment(ScaleTable& table, std::int32_t i0, std::int32_t i1, std::int32_t p0,
                       std::int32_t p1) {
   // The running sum, not p0 + (i - i0) * step: at 13 indices where exact arithmetic gives a half,
@@ -38,8 +19,11 @@ void FillScaleSegment(ScaleTable& table, std::int32_t i0, std::int32_t i1, std::
 }
 
 void BuildScaleTable(ScaleTable& table) {
-  for (const ScaleSegment& s : ScaleSegments) {
-    FillScaleSegment(table, s.FirstIndex, s.LastIndex, s.FirstPosition, s.LastPosition);
+  // One straight segment between each pair of neighbouring marks.
+  for (std::size_t m = 1; m < ScaleMarks.size(); ++m) {
+    const ScaleMark& from = ScaleMarks[m - 1];
+    const ScaleMark& to = ScaleMarks[m];
+    FillScaleSegment(table, from.LevelIndex, to.LevelIndex, from.Position, to.Position);
   }
 }
 

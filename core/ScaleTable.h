@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "core/Calibration.h"
+#include "core/ScaleMarks.h"
 
 namespace ppm {
 
-inline constexpr std::int32_t ScaleTableLastIndex = 3277;
+inline constexpr std::int32_t ScaleTableLastIndex = ScaleMarks.back().LevelIndex;
 
 struct ScaleTable {
   // Needle position for each level index; all 0 until the first BuildScaleTable.
@@ -19,7 +20,7 @@ struct ScaleTable {
 void FillScaleSegment(ScaleTable& table, std::int32_t i0, std::int32_t i1, std::int32_t p0,
                       std::int32_t p1);
 
-// The eight segments between the scale marks, in order.
+// The eight segments between the nine scale marks, in order.
 void BuildScaleTable(ScaleTable& table);
 
 // peak div divisor, limited to the last index.

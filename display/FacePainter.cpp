@@ -6,7 +6,7 @@
 namespace ppm {
 
 void DrawTick(MeterCanvas& canvas, const MeterGeometry& geometry, long double d) {
-  canvas.SetPenColor(ColourWhite);
+  canvas.SetPenColor(TickColour);
   canvas.SetPenWidth(geometry.TickWidth);
   const long double a = DialAngle(d);
   const std::int32_t outer = geometry.TickInner + geometry.TickLength;
@@ -19,9 +19,9 @@ void DrawTick(MeterCanvas& canvas, const MeterGeometry& geometry, long double d)
 }
 
 void DrawTicks(MeterCanvas& canvas, const MeterGeometry& geometry) {
-  canvas.SetPenColor(ColourWhite);
-  canvas.SetBrushColor(ColourBlack);
-  for (const std::uint8_t position : TickPositions) {
+  canvas.SetPenColor(TickColour);
+  canvas.SetBrushColor(NumeralBoxColour);
+  for (const std::int32_t position : TickPositions) {
     DrawTick(canvas, geometry, ScaleDegrees(position));
   }
 }
@@ -32,7 +32,7 @@ void DrawNumbers(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_
   // black at both places that draw the numerals.
   for (std::size_t n = 1; n <= NumberPositions.size(); ++n) {
     canvas.SetFontSize(geometry.NumberFontSize);
-    canvas.SetFontColor(ColourWhite);
+    canvas.SetFontColor(NumeralColour);
     canvas.SetFontName("arial");
     const long double a = DialAngle(ScaleDegrees(NumberPositions[n - 1]));
     const Point corner = DialPoint(cx, cy, a, geometry.NumberRadius);
@@ -48,14 +48,14 @@ void DrawBevel(MeterCanvas& canvas, const MeterGeometry& geometry) {
   const std::int32_t right = geometry.BevelRight;
   const std::int32_t bottom = geometry.BevelBottom;
   const std::int32_t depth = geometry.BevelDepth;
-  canvas.SetPenColor(ColourBlack);
+  canvas.SetPenColor(BevelOutlineColour);
 
-  canvas.SetBrushColor(ColourBevelTop);
+  canvas.SetBrushColor(BevelTopColour);
   const std::array<Point, 4> topStrip{
       Point{left, top}, Point{depth, depth}, Point{right - depth, depth}, Point{right, top}};
   canvas.Polygon(topStrip);
 
-  canvas.SetBrushColor(ColourBevelSide);
+  canvas.SetBrushColor(BevelSideColour);
   const std::array<Point, 4> leftStrip{
       Point{left, top}, Point{depth, depth}, Point{depth, bottom - depth}, Point{left, bottom}};
   canvas.Polygon(leftStrip);
@@ -63,24 +63,29 @@ void DrawBevel(MeterCanvas& canvas, const MeterGeometry& geometry) {
                                         Point{right - depth, bottom - depth}, Point{right, bottom}};
   canvas.Polygon(rightStrip);
 
-  canvas.SetBrushColor(ColourBevelBottom);
+  canvas.SetBrushColor(BevelBottomColour);
   const std::array<Point, 4> bottomStrip{Point{left, bottom}, Point{depth, bottom - depth},
                                          Point{right - depth, bottom - depth},
                                          Point{right, bottom}};
   canvas.Polygon(bottomStrip);
 
-  canvas.SetBrushColor(ColourBlack);
+  // The numerals drawn after the bevel take their boxes from the brush it leaves.
+  canvas.SetBrushColor(NumeralBoxColour);
+}
+
+void RedrawNumeralsAndBevel(MeterCanvas& canvas, const MeterGeometry& geometry) {
+  DrawNumbers(canvas, geometry, geometry.PivotAX, geometry.PivotY);
+  DrawNumbers(canvas, geometry, geometry.PivotAX + geometry.PivotBOffset, geometry.PivotY);
+  DrawBevel(canvas, geometry);
 }
 
 void PaintFace(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips& tips,
                ScaleTable& table, std::int32_t windowWidth, std::int32_t windowHeight) {
-  canvas.SetPenColor(ColourWhite);
-  canvas.SetBrushColor(ColourBlack);
+  canvas.SetPenColor(TickColour);
+  canvas.SetBrushColor(FaceColour);
   canvas.FillRect(0, 0, windowWidth, windowHeight);
   DrawTicks(canvas, geometry);
-  DrawNumbers(canvas, geometry, geometry.PivotAX, geometry.PivotY);
-  DrawNumbers(canvas, geometry, geometry.PivotAX + geometry.PivotBOffset, geometry.PivotY);
-  DrawBevel(canvas, geometry);
+  RedrawNumeralsAndBevel(canvas, geometry);
   // Both tips on the left pivot: the next needle drawing then erases only along the pivot row,
   // below the clip rectangle, and leaves the fresh face untouched.
   tips.PrevTipA = Point{geometry.PivotAX, geometry.PivotY};

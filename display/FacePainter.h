@@ -9,14 +9,6 @@
 
 namespace ppm {
 
-inline constexpr Colour ColourBlack = 0x000000;
-inline constexpr Colour ColourWhite = 0xFFFFFF;
-inline constexpr Colour ColourBevelTop = 0x1A2020;
-inline constexpr Colour ColourBevelSide = 0x292525;
-inline constexpr Colour ColourBevelBottom = 0x433333;
-inline constexpr Colour ColourLampLit = 0x0000FF;
-inline constexpr Colour ColourLampDark = 0x000029;
-
 // The needle tips as last drawn; the next needle drawing erases from them.
 struct NeedleTips {
   Point PrevTipA{};  // left needle
@@ -32,5 +24,8 @@ void DrawTick(MeterCanvas& canvas, const MeterGeometry& geometry, long double d)
 void DrawNumbers(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t cx,
                  std::int32_t cy);
 void DrawBevel(MeterCanvas& canvas, const MeterGeometry& geometry);
+// Both dials' numerals, then the bevel: what a confirmed settings dialog redraws over whatever its
+// closing left on the face.
+void RedrawNumeralsAndBevel(MeterCanvas& canvas, const MeterGeometry& geometry);
 
 }  // namespace ppm

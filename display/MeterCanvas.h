@@ -6,12 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include "display/Colours.h"
 #include "display/MeterGeometry.h"
 
 namespace ppm {
-
-// 0x00BBGGRR: the lowest byte is red.
-using Colour = std::uint32_t;
 
 enum class PenStyle { Solid };
 

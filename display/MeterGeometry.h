@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/ScaleMarks.h"
+
 namespace ppm {
 
 inline constexpr std::int32_t DesignWidth = 462;
@@ -38,7 +40,12 @@ struct MeterGeometry {
 };
 
 inline constexpr std::array<std::uint8_t, 7> NumberPositions{28, 56, 86, 125, 165, 195, 225};
-inline constexpr std::array<std::uint8_t, 9> TickPositions{0, 25, 56, 89, 130, 170, 204, 237, 255};
+// A tick at each of the scale's nine marks, where the scale law turns.
+inline constexpr std::array<std::int32_t, ScaleMarks.size()> TickPositions = [] {
+  std::array<std::int32_t, ScaleMarks.size()> positions{};
+  for (std::size_t m = 0; m < ScaleMarks.size(); ++m) positions[m] = ScaleMarks[m].Position;
+  return positions;
+}();
 
 struct Point {
   std::int32_t X = 0;

@@ -11,7 +11,7 @@ void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips&
 
   // The erase lines keep the pen width the pen has now: the needles' own width after a needle
   // drawing, so each covers its old needle exactly; after a repaint both lie on the pivot row.
-  canvas.SetPenColor(ColourBlack);
+  canvas.SetPenColor(NeedleEraserColour);
   canvas.MoveTo(pivotBX, geometry.PivotY);
   canvas.LineTo(tips.PrevTipB.X, tips.PrevTipB.Y);
   canvas.MoveTo(geometry.PivotAX, geometry.PivotY);
@@ -22,7 +22,7 @@ void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips&
   DrawTicks(canvas, geometry);
 
   canvas.SetPenWidth(geometry.NeedleWidth);
-  canvas.SetPenColor(ColourWhite);
+  canvas.SetPenColor(NeedleColour);
   const Point tipB = DialPoint(pivotBX, geometry.PivotY, aB, geometry.NeedleLength);
   canvas.MoveTo(pivotBX, geometry.PivotY);
   canvas.LineTo(tipB.X, tipB.Y);
@@ -38,8 +38,8 @@ void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips&
 void DrawLamp(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t x, bool lit) {
   // The outline keeps the pen width of the last drawing (the needles', or the ticks' for the first
   // lamps after a repaint).
-  canvas.SetBrushColor(lit ? ColourLampLit : ColourLampDark);
-  canvas.SetPenColor(ColourBlack);
+  canvas.SetBrushColor(lit ? LampLitColour : LampDarkColour);
+  canvas.SetPenColor(LampOutlineColour);
   canvas.Ellipse(x, geometry.LampTop, x + geometry.LampSize, geometry.LampTop + geometry.LampSize);
 }
 

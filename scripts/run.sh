@@ -9,8 +9,8 @@ cd "$session_top"
 
 ./scripts/install-deps.sh
 release=build/release
-cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$release" -j "$(nproc 2>/dev/null || echo 2)" --target ppm-meter ppm-test-signal
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)"
 meter="$session_top/$release/app/ppm-meter"
 session_signal="$session_top/$release/tools/ppm-test-signal"
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,28 +20,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FrameEncoder.h"
+
 namespace {
 
 constexpr int FramesPerSecond = 48000;
 
-void PutFrame(std::vector<unsigned char>& out, int a, int b) {
-  const auto put = [&out](int sample) {
-    const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(sample));
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>(value >> 8));
-  };
-  put(a);
-  put(b);
+void PutFrame(std::vector<std::byte>& out, int a, int b) {
+  const std::size_t frame = out.size() / ppm::BytesPerFrame;
+  out.resize(out.size() + ppm::BytesPerFrame);
+  ppm::test::PutFrame(out, frame, static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
 }
 
-bool Flush(std::vector<unsigned char>& out) {
+bool Flush(std::vector<std::byte>& out) {
   const bool ok = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
   out.clear();
   return ok;
 }
 
 int Square(int amplitudeA, int amplitudeB, double seconds) {
-  std::vector<unsigned char> out;
+  std::vector<std::byte> out;
   const long frames = std::lround(seconds * FramesPerSecond);
   for (long frame = 0; frame < frames; ++frame) {
     // 24 frames high, 24 low: 1 kHz.
@@ -61,7 +60,7 @@ int Programme(double seconds) {
                                                       {1000, 32000},
                                                       {500, 500},
                                                       {12000, 12000}}};
-  std::vector<unsigned char> out;
+  std::vector<std::byte> out;
   const long frames = std::lround(seconds * FramesPerSecond);
   const long burstFrames = FramesPerSecond / 2;
   for (long frame = 0; frame < frames; ++frame) {

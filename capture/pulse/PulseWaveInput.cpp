@@ -30,12 +30,7 @@ constexpr pa_usec_t OpenTimeoutUsec = 2 * PA_USEC_PER_SEC;
 constexpr std::uint32_t BacklogBytes = 20 * BufferBytes;
 constexpr char ClientName[] = "PPM";
 
-bool IsMeterFormat(const CaptureFormat& format) {
-  return format.wFormatTag == WaveFormatPcm && format.nChannels == 2 &&
-         format.nSamplesPerSec == 48000 && format.nAvgBytesPerSec == 192000 &&
-         format.nBlockAlign == BytesPerFrame && format.wBitsPerSample == 16 &&
-         format.cbSize == 0;
-}
+bool IsMeterFormat(const CaptureFormat& format) { return format == MeterCaptureFormat; }
 
 std::string LostText(const char* what, int error) {
   return std::string("The sound input stopped: ") + what + " (" + pa_strerror(error) +
@@ -129,7 +124,10 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   });
   if (!connected || pa_context_get_state(Context) != PA_CONTEXT_READY) return ErrorFailed;
 
-  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 48000, 2};
+  // The meter's one format, the only one Open accepts, in the server's terms: 16-bit
+  // little-endian samples, interleaved.
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
+                                    static_cast<std::uint8_t>(MeterCaptureFormat.nChannels)};
   Stream = pa_stream_new(Context, ClientName, &sampleFormat, nullptr);
   if (Stream == nullptr) return ErrorFailed;
   pa_stream_set_state_callback(Stream, OnStreamState, this);

@@ -22,12 +22,10 @@
 #include <memory>
 
 #include "app/MeterControls.h"
-#include "app/QSettingsBackend.h"
+#include "settings/qt/QSettingsBackend.h"
 #include "app/Unit2.h"
 #include "app/unit1.h"
-#include "core/Calibration.h"
-#include "core/ScaleTable.h"
-#include "tests/capture/ScriptedWaveInput.h"
+#include "tests/support/ScriptedWaveInput.h"
 
 namespace ppm {
 namespace {
@@ -74,7 +72,7 @@ class MeterWindow : public ::testing::Test {
     Settle();
   }
 
-  QPoint SurfacePoint() const { return {Form1->Geometry().LampAX - 20, Form1->Geometry().LampTop}; }
+  QPoint SurfacePoint() const { return {Form1->Meter().Geometry().LampAX - 20, Form1->Meter().Geometry().LampTop}; }
 
   // Runs check while the next modal dialog is up, then ends it with end.
   static void WhileDialogShows(const std::function<void(TForm2&)>& check,
@@ -99,7 +97,7 @@ TEST_F(MeterWindow, AFirstStartOpensAt200200420WideWithTheStripAndPaintsOnce) {
   Start();
   EXPECT_EQ(Form1->geometry(), QRect(200, 200, 420, 190));
   EXPECT_EQ(Form1->windowTitle(), QStringLiteral(" PPM"));
-  EXPECT_EQ(Form1->Capture().BuffersOut, 3);
+  EXPECT_EQ(Form1->Meter().Capture().BuffersOut, 3);
   EXPECT_EQ(Device->CountOf(WaveCall::Start), 1);
   EXPECT_EQ(Form1->FormPaintCount(), 1);
   // Topmost from creation; the first paint applies the stored (here: fallback) OnTop, false.
@@ -120,9 +118,9 @@ TEST_F(MeterWindow, StoredSettingsGiveSizePositionAndTopmost) {
 TEST_F(MeterWindow, EveryReturnedBufferRunsTheCycleAndKeepsThreeQueued) {
   Start();
   for (int i = 0; i < 4; ++i) OneBuffer();
-  EXPECT_EQ(Form1->Capture().BuffersOut, 3);
+  EXPECT_EQ(Form1->Meter().Capture().BuffersOut, 3);
   EXPECT_EQ(Device->CountOf(WaveCall::UnprepareHeader), 4);
-  EXPECT_EQ(Form1->Needles().NeedleA, 1);
+  EXPECT_EQ(Form1->Meter().Needles().NeedleA, 1);
   EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4 dB"));
 }
 
@@ -135,11 +133,14 @@ TEST_F(MeterWindow, TheMSButtonSwitchesLabelsAndRepaintsAtOnce) {
   EXPECT_EQ(Form1->Label2->text(), QStringLiteral("M"));
   EXPECT_EQ(Form1->Label3->text(), QStringLiteral("S"));
   EXPECT_EQ(Form1->FormPaintCount(), paints + 1);
+  EXPECT_EQ(Form1->Meter().Mode(), DialMode::MSMinus6) << "the stored law is the -6 dB one";
 
   QTest::mouseClick(Form1->MSbutton, Qt::LeftButton);
   EXPECT_FALSE(Form1->MSModeOn());
   EXPECT_FALSE(Form1->MSbutton->isChecked());
   EXPECT_EQ(Form1->Label2->text(), QStringLiteral("A"));
+  EXPECT_EQ(Form1->Label3->text(), QStringLiteral("B"));
+  EXPECT_EQ(Form1->Meter().Mode(), DialMode::AB);
 
   // A press released outside the button does nothing.
   QTest::mousePress(Form1->MSbutton, Qt::LeftButton);
@@ -149,7 +150,7 @@ TEST_F(MeterWindow, TheMSButtonSwitchesLabelsAndRepaintsAtOnce) {
 
 TEST_F(MeterWindow, DoubleClicksToggleTheStripButNotOnTheControls) {
   Start();
-  const auto& geometry = Form1->Geometry();
+  const auto& geometry = Form1->Meter().Geometry();
   QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
   EXPECT_EQ(Form1->height(), geometry.HeightCompact);
   QTest::mouseDClick(Form1->Label2, Qt::LeftButton);
@@ -211,7 +212,7 @@ TEST_F(MeterWindow, ConfirmingTheDialogAppliesAndStoresAllSevenValues) {
   ASSERT_TRUE(shown);
 
   EXPECT_EQ(Form1->CurrentSettings().CalText, "-18");
-  EXPECT_EQ(Form1->height(), Form1->Geometry().HeightCompact);
+  EXPECT_EQ(Form1->height(), Form1->Meter().Geometry().HeightCompact);
   EXPECT_EQ(Form1->width(), 462) << "the size takes effect at the next start";
   EXPECT_TRUE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   QSettings stored(Path, QSettings::IniFormat);
@@ -310,11 +311,9 @@ TEST_F(MeterWindow, UnderACommaLocaleTheCalibrationReadsAndShowsACommaDecimal) {
   Settle();
   EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4,5 dB"));
   EXPECT_NE(Form2->Edit1->palette().color(QPalette::Base), QColor(Qt::red));
-  // -12.5 dBFS: divisor 12, peak 32748, level index 2729.
-  ScaleTable table;
-  BuildScaleTable(table);
-  EXPECT_EQ(Form1->Needles().NeedleA, table.Entries[2729]);
-  EXPECT_EQ(ComputeCalibrationDivisor(-12.5), 12);
+  // -12.5 dBFS: divisor 12, peak 32748, level index 2729, between the marks at 2598 (237) and
+  // 3277 (255): 237 + 131 * 18 / 679 = 240.47, position 240.
+  EXPECT_EQ(Form1->Meter().Needles().NeedleA, 240);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 #include "app/Unit2.h"
 #include "app/UpDown.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/capture/ScriptedWaveInput.h"
+#include "tests/support/ScriptedWaveInput.h"
 
 namespace ppm {
 namespace {

@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "RecordingCanvas.h"
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/support/RecordingCanvas.h"
 #include "display/FacePainter.h"
 #include "display/NeedlePainter.h"
 
 namespace ppm {
 namespace {
+
+// The colours as figures (0x00BBGGRR), not as the display's names for them.
+constexpr Colour Black = 0x000000;
+constexpr Colour White = 0xFFFFFF;
+constexpr Colour BevelTopGrey = 0x1A2020;
+constexpr Colour BevelSideGrey = 0x292525;
+constexpr Colour BevelBottomGrey = 0x433333;
 
 using test::Op;
 using test::Recorded;
@@ -40,7 +51,7 @@ TEST_F(FacePainterTest, PaintsFillTicksNumeralsAndBevelInThatOrder) {
   ASSERT_EQ(drawings.size(), 1u + 18u + 14u + 4u);
   EXPECT_EQ(drawings[0].Kind, Op::FillRect);
   EXPECT_EQ(drawings[0].Args, (std::vector<std::int32_t>{0, 0, 462, 210}));
-  EXPECT_EQ(drawings[0].Before.BrushColour, ColourBlack);
+  EXPECT_EQ(drawings[0].Before.BrushColour, Black);
   for (std::size_t i = 1; i < 19; ++i) EXPECT_EQ(drawings[i].Kind, Op::LineTo) << i;
   for (std::size_t i = 19; i < 33; ++i) EXPECT_EQ(drawings[i].Kind, Op::TextOut) << i;
   for (std::size_t i = 33; i < 37; ++i) EXPECT_EQ(drawings[i].Kind, Op::Polygon) << i;
@@ -49,12 +60,12 @@ TEST_F(FacePainterTest, PaintsFillTicksNumeralsAndBevelInThatOrder) {
 TEST_F(FacePainterTest, LeavesBlackPenOfTickWidthBlackBrushAndTheNumeralFont) {
   Paint();
   test::CanvasState expected;
-  expected.PenColour = ColourBlack;
+  expected.PenColour = Black;
   expected.PenWidthPx = 2;
-  expected.BrushColour = ColourBlack;
+  expected.BrushColour = Black;
   expected.FontName = "arial";
   expected.FontSizePt = 16;
-  expected.FontColour = ColourWhite;
+  expected.FontColour = White;
   expected.Current = canvas.State.Current;
   EXPECT_EQ(canvas.State, expected);
   EXPECT_EQ(tips.PrevTipA, (Point{120, 174}));
@@ -74,9 +85,9 @@ TEST_F(FacePainterTest, TicksOfBothDialsAt420AreWhiteLinesOfTickWidth) {
   EXPECT_EQ(lines[8].Args, (std::vector<std::int32_t>{110, 64, 110, 51}));
   EXPECT_EQ(lines[17].Args, (std::vector<std::int32_t>{375, 91, 384, 82}));
   for (const Recorded& line : lines) {
-    EXPECT_EQ(line.Before.PenColour, ColourWhite);
+    EXPECT_EQ(line.Before.PenColour, White);
     EXPECT_EQ(line.Before.PenWidthPx, 1);
-    EXPECT_EQ(line.Before.BrushColour, ColourBlack);
+    EXPECT_EQ(line.Before.BrushColour, Black);
   }
 }
 
@@ -94,7 +105,7 @@ TEST_F(FacePainterTest, NumeralsOnTheBrushThatTheLastDrawingLeft) {
     EXPECT_EQ(texts[n].Before.BrushColour, 0x123456u);
     EXPECT_EQ(texts[n].Before.FontName, "arial");
     EXPECT_EQ(texts[n].Before.FontSizePt, 14);
-    EXPECT_EQ(texts[n].Before.FontColour, ColourWhite);
+    EXPECT_EQ(texts[n].Before.FontColour, White);
   }
 }
 
@@ -107,19 +118,39 @@ TEST_F(FacePainterTest, BevelStripsInTheirShadesOutlinedWithTheCarriedWidth) {
   EXPECT_EQ(strips[1].Args, (std::vector<std::int32_t>{0, 0, 18, 18, 18, 142, 0, 160}));
   EXPECT_EQ(strips[2].Args, (std::vector<std::int32_t>{460, 0, 442, 18, 442, 142, 460, 160}));
   EXPECT_EQ(strips[3].Args, (std::vector<std::int32_t>{0, 160, 18, 142, 442, 142, 460, 160}));
-  const std::array<Colour, 4> shades{ColourBevelTop, ColourBevelSide, ColourBevelSide,
-                                     ColourBevelBottom};
+  const std::array<Colour, 4> shades{BevelTopGrey, BevelSideGrey, BevelSideGrey,
+                                     BevelBottomGrey};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(strips[i].Before.BrushColour, shades[i]);
-    EXPECT_EQ(strips[i].Before.PenColour, ColourBlack);
+    EXPECT_EQ(strips[i].Before.PenColour, Black);
     EXPECT_EQ(strips[i].Before.PenWidthPx, 3);
   }
-  EXPECT_EQ(canvas.State.BrushColour, ColourBlack);
+  EXPECT_EQ(canvas.State.BrushColour, Black);
 }
 
 TEST_F(FacePainterTest, RepaintOutlinesTheBevelWithTheTickWidth) {
   Paint();
-  for (const Recorded& strip : DrawingsOf(Op::Polygon)) EXPECT_EQ(strip.Before.PenWidthPx, 2);
+  const std::vector<Recorded> strips = DrawingsOf(Op::Polygon);
+  ASSERT_EQ(strips.size(), 4u);
+  for (const Recorded& strip : strips) EXPECT_EQ(strip.Before.PenWidthPx, 2);
+}
+
+// A needle at the level index of a scale mark lies exactly on that mark's tick: the ticks and the
+// scale law turn at the same nine positions.
+TEST_F(FacePainterTest, EachTickSitsWhereTheScaleLawPutsTheNeedleAtItsMark) {
+  Paint();
+  const std::vector<Recorded> lines = DrawingsOf(Op::LineTo);
+  ASSERT_EQ(lines.size(), 18u);
+  const std::array<std::int32_t, 9> markIndices{0, 154, 256, 410, 653, 1037, 1626, 2598, 3277};
+  for (std::size_t m = 0; m < markIndices.size(); ++m) {
+    const std::int32_t position = table.Entries[static_cast<std::size_t>(markIndices[m])];
+    const long double angle = DialAngle(ScaleDegrees(position));
+    const Point tip = DialPoint(geometry.PivotAX, geometry.PivotY, angle,
+                                geometry.TickInner + geometry.TickLength);
+    // The left dial's tick of mark m ends at its outer point.
+    EXPECT_EQ(lines[2 * m].Args[2], tip.X) << "mark " << m;
+    EXPECT_EQ(lines[2 * m].Args[3], tip.Y) << "mark " << m;
+  }
 }
 
 TEST_F(FacePainterTest, BevelAfterANeedleDrawingTakesTheNeedleWidth) {
@@ -128,10 +159,12 @@ TEST_F(FacePainterTest, BevelAfterANeedleDrawingTakesTheNeedleWidth) {
   canvas.Log.clear();
   DrawNumbers(canvas, geometry, geometry.PivotAX, geometry.PivotY);
   DrawBevel(canvas, geometry);
-  for (const Recorded& text : DrawingsOf(Op::TextOut)) {
-    EXPECT_EQ(text.Before.BrushColour, ColourBlack);
-  }
-  for (const Recorded& strip : DrawingsOf(Op::Polygon)) EXPECT_EQ(strip.Before.PenWidthPx, 3);
+  const std::vector<Recorded> texts = DrawingsOf(Op::TextOut);
+  ASSERT_EQ(texts.size(), 7u);
+  for (const Recorded& text : texts) EXPECT_EQ(text.Before.BrushColour, Black);
+  const std::vector<Recorded> strips = DrawingsOf(Op::Polygon);
+  ASSERT_EQ(strips.size(), 4u);
+  for (const Recorded& strip : strips) EXPECT_EQ(strip.Before.PenWidthPx, 3);
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include <limits>
 
-#include "RecordingCanvas.h"
+#include "tests/support/RecordingCanvas.h"
 #include "display/FacePainter.h"
 #include "display/NeedlePainter.h"
 
 namespace ppm {
 namespace {
+
+// The colours as figures (0x00BBGGRR), not as the display's names for them.
+constexpr Colour Black = 0x000000;
+constexpr Colour White = 0xFFFFFF;
+constexpr Colour LampRed = 0x0000FF;
+constexpr Colour LampDarkRed = 0x000029;
 
 using test::Op;
 using test::Recorded;
@@ -46,17 +52,17 @@ TEST_F(NeedlePainterTest, ErasesTicksAndDrawsBothNeedlesInsideTheClip) {
   EXPECT_EQ(drawings[1].Args, (Args{340, 174, 258, 91}));
   EXPECT_EQ(drawings[2].Args, (Args{120, 174, 202, 92}));
   for (std::size_t i : {1, 2}) {
-    EXPECT_EQ(drawings[i].Before.PenColour, ColourBlack);
+    EXPECT_EQ(drawings[i].Before.PenColour, Black);
     EXPECT_EQ(drawings[i].Before.PenWidthPx, 3);
   }
   for (std::size_t i = 3; i < 21; ++i) {
-    EXPECT_EQ(drawings[i].Before.PenColour, ColourWhite) << i;
+    EXPECT_EQ(drawings[i].Before.PenColour, White) << i;
     EXPECT_EQ(drawings[i].Before.PenWidthPx, 2) << i;
   }
   EXPECT_EQ(drawings[21].Args, (Args{340, 174, 422, 92}));
   EXPECT_EQ(drawings[22].Args, (Args{120, 174, 38, 91}));
   for (std::size_t i : {21, 22}) {
-    EXPECT_EQ(drawings[i].Before.PenColour, ColourWhite);
+    EXPECT_EQ(drawings[i].Before.PenColour, White);
     EXPECT_EQ(drawings[i].Before.PenWidthPx, 3);
   }
   for (std::size_t i = 1; i < 23; ++i) {
@@ -65,9 +71,9 @@ TEST_F(NeedlePainterTest, ErasesTicksAndDrawsBothNeedlesInsideTheClip) {
   EXPECT_EQ(drawings[23].Kind, Op::ClearClip);
   EXPECT_EQ(tips.PrevTipA, (Point{38, 91}));
   EXPECT_EQ(tips.PrevTipB, (Point{422, 92}));
-  EXPECT_EQ(canvas.State.PenColour, ColourWhite);
+  EXPECT_EQ(canvas.State.PenColour, White);
   EXPECT_EQ(canvas.State.PenWidthPx, 3);
-  EXPECT_EQ(canvas.State.BrushColour, ColourBlack);
+  EXPECT_EQ(canvas.State.BrushColour, Black);
   EXPECT_FALSE(canvas.State.Clip.has_value());
 }
 
@@ -141,23 +147,23 @@ TEST_P(LampTest, DiscInItsBoxOutlinedWithTheCarriedWidth) {
   EXPECT_EQ(drawings[0].Kind, Op::Ellipse);
   EXPECT_EQ(drawings[0].Args, (Args{420, 30, 436, 46}));
   EXPECT_EQ(drawings[0].Before.PenWidthPx, GetParam().OutlineWidth);
-  EXPECT_EQ(drawings[0].Before.PenColour, ColourBlack);
+  EXPECT_EQ(drawings[0].Before.PenColour, Black);
   EXPECT_EQ(drawings[0].Before.BrushColour, GetParam().Fill);
   EXPECT_FALSE(drawings[0].Before.Clip.has_value());
   EXPECT_EQ(canvas.State.BrushColour, GetParam().Fill);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LampTest,
-                         testing::Values(LampCase{false, true, 2, ColourLampLit},
-                                         LampCase{false, false, 2, ColourLampDark},
-                                         LampCase{true, true, 3, ColourLampLit},
-                                         LampCase{true, false, 3, ColourLampDark}));
+                         testing::Values(LampCase{false, true, 2, LampRed},
+                                         LampCase{false, false, 2, LampDarkRed},
+                                         LampCase{true, true, 3, LampRed},
+                                         LampCase{true, false, 3, LampDarkRed}));
 
 TEST_F(NeedlePainterTest, NextNeedleDrawingSetsTheBrushBlackAfterALamp) {
   Paint();
   DrawLamp(canvas, geometry, geometry.LampAX, true);
   Needles(10, 10);
-  EXPECT_EQ(canvas.State.BrushColour, ColourBlack);
+  EXPECT_EQ(canvas.State.BrushColour, Black);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "capture/CaptureEngine.h"
-#include "tests/capture/ScriptedWaveInput.h"
+#include "tests/support/ScriptedWaveInput.h"
 #include "tests/capture/pulse/PrivatePulse.h"
 
 namespace ppm {

@@ -1,0 +1,27 @@
+#pragma once
+// The meter's colours, named by what they paint. Where one part must match another (a needle is
+// erased in the face's colour, a numeral's box is the face), the one is defined as the other, so
+// that changing the face cannot leave a trail of the old colour behind.
+
+#include <cstdint>
+
+namespace ppm {
+
+// 0x00BBGGRR: the lowest byte is red.
+using Colour = std::uint32_t;
+
+inline constexpr Colour FaceColour = 0x000000;          // the dials' field
+inline constexpr Colour TickColour = 0xFFFFFF;
+inline constexpr Colour NumeralColour = 0xFFFFFF;
+inline constexpr Colour NumeralBoxColour = FaceColour;  // the opaque box behind each numeral
+inline constexpr Colour NeedleColour = 0xFFFFFF;
+inline constexpr Colour NeedleEraserColour = FaceColour;
+inline constexpr Colour BevelOutlineColour = 0x000000;
+inline constexpr Colour BevelTopColour = 0x1A2020;
+inline constexpr Colour BevelSideColour = 0x292525;
+inline constexpr Colour BevelBottomColour = 0x433333;
+inline constexpr Colour LampOutlineColour = 0x000000;
+inline constexpr Colour LampLitColour = 0x0000FF;
+inline constexpr Colour LampDarkColour = 0x000029;
+
+}  // namespace ppm

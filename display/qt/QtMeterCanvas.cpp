@@ -1,0 +1,296 @@
+#include "display/qt/QtMeterCanvas.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPolygon>
+
+#include "display/qt/CanvasRaster.h"
+#include "display/qt/RectUnion.h"
+#include "display/FontSize.h"
+
+namespace ppm {
+
+namespace {
+
+// The scratch mask's two inks, told apart when its pixels are read back; 0 is "not set".
+constexpr QRgb ScratchPen = 0xFFFF0000u;
+constexpr QRgb ScratchBrush = 0xFF00FF00u;
+
+void PrepareForMeter(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+}
+
+bool IsDirect32Bit(QImage::Format format) {
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
+struct QtMeterCanvas::PainterState {
+  std::optional<QRgb> PenPixel;
+  std::int32_t PenWidthPx = 0;
+  std::optional<QRgb> BrushPixel;
+  bool ClipKnown = false;
+  std::optional<QRect> Clip;
+
+  void SyncPen(QPainter& painter, QRgb pixel, std::int32_t widthPx) {
+    if (PenPixel == pixel && PenWidthPx == widthPx) return;
+    ApplyPen(painter, pixel, widthPx);
+    PenPixel = pixel;
+    PenWidthPx = widthPx;
+  }
+  void SyncBrush(QPainter& painter, QRgb pixel) {
+    if (BrushPixel == pixel) return;
+    painter.setBrush(QColor::fromRgb(pixel));
+    BrushPixel = pixel;
+  }
+  void SyncClip(QPainter& painter, const std::optional<QRect>& clip) {
+    if (ClipKnown && Clip == clip) return;
+    if (clip) {
+      painter.setClipRect(*clip);
+    } else {
+      painter.setClipping(false);
+    }
+    ClipKnown = true;
+    Clip = clip;
+  }
+};
+
+QtMeterCanvas::QtMeterCanvas(QImage& surface, Drawing drawing)
+    : Surface(surface),
+      Mode(drawing),
+      TargetState(std::make_unique<PainterState>()),
+      ScratchState(std::make_unique<PainterState>()) {}
+
+QtMeterCanvas::~QtMeterCanvas() {
+  if (ScratchPainter.isActive()) ScratchPainter.end();
+  Release();
+}
+
+void QtMeterCanvas::Release() {
+  if (Target.isActive()) Target.end();
+  BoundBits = nullptr;
+}
+
+bool QtMeterCanvas::BindSurface() {
+  if (Surface.isNull()) return false;
+  if (Target.isActive() && Surface.constBits() == BoundBits && Surface.size() == BoundSize) {
+    return true;
+  }
+  Release();
+  // Pixels are written straight into 32-bit rows; any other surface is brought to RGB32 once.
+  if (!IsDirect32Bit(Surface.format())) Surface.convertTo(QImage::Format_RGB32);
+  Surface.bits();  // a shared image is detached now, not under an active painter
+  if (!Target.begin(&Surface)) return false;
+  PrepareForMeter(Target);
+  BoundBits = Surface.constBits();
+  *TargetState = PainterState{};
+  if (Surface.size() != BoundSize) {
+    BoundSize = Surface.size();
+    if (ScratchPainter.isActive()) ScratchPainter.end();
+    Scratch = QImage();
+    Cache.Clear();
+  }
+  return true;
+}
+
+void QtMeterCanvas::SyncTarget() {
+  TargetState->SyncPen(Target, PenPixel, PenWidthPx);
+  TargetState->SyncBrush(Target, BrushPixel);
+  TargetState->SyncClip(Target, Clip);
+}
+
+QRect QtMeterCanvas::ClipOrImage() const {
+  return Clip ? (*Clip & Surface.rect()) : Surface.rect();
+}
+
+void QtMeterCanvas::Touch(const QRect& rect) {
+  // A needle that stays is erased and drawn back along one line: the same rectangle twice.
+  if (rect.isEmpty() || std::find(Drawn.begin(), Drawn.end(), rect) != Drawn.end()) return;
+  if (Drawn.size() == MaxDrawnRects) {
+    // Nobody has asked for a while: one rectangle around everything still covers it all.
+    QRect all = rect;
+    for (const QRect& drawn : Drawn) all |= drawn;
+    Drawn.assign(1, all);
+    return;
+  }
+  Drawn.push_back(rect);
+}
+
+QRegion QtMeterCanvas::TakeDrawnRegion() {
+  QRegion region = UnionOf(Drawn);
+  Drawn.clear();
+  return region;
+}
+
+void QtMeterCanvas::SetPenColor(Colour colour) { PenPixel = PixelOf(colour); }
+void QtMeterCanvas::SetPenWidth(std::int32_t widthPx) { PenWidthPx = widthPx; }
+void QtMeterCanvas::SetPenStyle(PenStyle) {}
+void QtMeterCanvas::SetBrushColor(Colour colour) { BrushPixel = PixelOf(colour); }
+void QtMeterCanvas::SetFontName(std::string_view name) { FontName = name; }
+void QtMeterCanvas::SetFontSize(std::int32_t points) { FontSizePt = points; }
+void QtMeterCanvas::SetFontColor(Colour colour) { FontPixel = PixelOf(colour); }
+void QtMeterCanvas::MoveTo(std::int32_t x, std::int32_t y) { Current = QPoint(x, y); }
+
+void QtMeterCanvas::LineTo(std::int32_t x, std::int32_t y) {
+  const QPoint from = Current;
+  Current = QPoint(x, y);
+  Draw(ShapeKind::Line, QRect(), from, Current);
+}
+
+void QtMeterCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  const QRect box = NormalisedRect(x1, y1, x2, y2);
+  if (box.isEmpty()) return;
+  Draw(ShapeKind::Ellipse, box, QPoint(), QPoint());
+}
+
+void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint to) {
+  if (!BindSurface()) return;
+  const QRect reach =
+      (kind == ShapeKind::Line ? LineReach(from, to, PenWidthPx) : EllipseReach(box, PenWidthPx)) &
+      ClipOrImage();
+  if (Mode == Drawing::Plain) {
+    DrawPlain(kind, box, from, to);
+    Touch(reach);
+    return;
+  }
+  ShapeKey key;
+  key.Kind = kind;
+  key.PenWidthPx = IsOnePixelPen(PenWidthPx) ? 1 : PenWidthPx;
+  if (kind == ShapeKind::Line) {
+    key.X1 = from.x();
+    key.Y1 = from.y();
+    key.X2 = to.x();
+    key.Y2 = to.y();
+  } else {
+    key.X1 = box.left();
+    key.Y1 = box.top();
+    key.X2 = box.right();
+    key.Y2 = box.bottom();
+  }
+  if (Clip) {
+    key.Clipped = true;
+    key.ClipX1 = Clip->left();
+    key.ClipY1 = Clip->top();
+    key.ClipX2 = Clip->right();
+    key.ClipY2 = Clip->bottom();
+  }
+  ShapeRuns uncached;
+  const ShapeRuns* runs = Cache.Find(key);
+  if (runs == nullptr) runs = RunsOf(key, reach, from, to, uncached);
+  Replay(*runs);
+  Touch(runs->Bounds);
+}
+
+void QtMeterCanvas::DrawPlain(ShapeKind kind, const QRect& box, QPoint from, QPoint to) {
+  SyncTarget();
+  if (kind == ShapeKind::Line) {
+    RenderLine(Target, Surface, ClipOrImage(), PenWidthPx, from, to, PenPixel);
+  } else {
+    RenderEllipse(Target, box);
+  }
+}
+
+const ShapeRuns* QtMeterCanvas::RunsOf(const ShapeKey& key, const QRect& reach, QPoint from,
+                                       QPoint to, ShapeRuns& uncached) {
+  if (Scratch.isNull()) {
+    Scratch = QImage(Surface.size(), QImage::Format_ARGB32_Premultiplied);
+    Scratch.fill(0);
+  }
+  if (!ScratchPainter.isActive()) {
+    ScratchPainter.begin(&Scratch);
+    PrepareForMeter(ScratchPainter);
+    *ScratchState = PainterState{};
+  }
+  ScratchState->SyncPen(ScratchPainter, ScratchPen, PenWidthPx);
+  ScratchState->SyncBrush(ScratchPainter, ScratchBrush);
+  ScratchState->SyncClip(ScratchPainter, Clip);
+  if (key.Kind == ShapeKind::Line) {
+    RenderLine(ScratchPainter, Scratch, ClipOrImage(), PenWidthPx, from, to, ScratchPen);
+  } else {
+    RenderEllipse(ScratchPainter, QRect(QPoint(key.X1, key.Y1), QPoint(key.X2, key.Y2)));
+  }
+
+  // Read the shape back as runs and leave the scratch clear for the next one.
+  ShapeRuns runs;
+  for (int y = reach.top(); y <= reach.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(Scratch.scanLine(y));
+    int x = reach.left();
+    while (x <= reach.right()) {
+      const QRgb ink = row[x];
+      if (ink == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x <= reach.right() && row[x] == ink) row[x++] = 0;
+      runs.Runs.push_back(PixelRun{y, start, x, ink == ScratchBrush ? Ink::Brush : Ink::Pen});
+      runs.Bounds |= QRect(start, y, x - start, 1);
+    }
+  }
+  if (runs.Runs.size() > ShapeSpanCache::MaxRuns) {
+    uncached = std::move(runs);
+    return &uncached;
+  }
+  return &Cache.Insert(key, std::move(runs));
+}
+
+void QtMeterCanvas::Replay(const ShapeRuns& runs) {
+  uchar* const bits = Surface.bits();
+  const qsizetype bytesPerLine = Surface.bytesPerLine();
+  for (const PixelRun& run : runs.Runs) {
+    QRgb* const row = reinterpret_cast<QRgb*>(bits + run.Y * bytesPerLine);
+    std::fill(row + run.X1, row + run.X2, run.Colour == Ink::Pen ? PenPixel : BrushPixel);
+  }
+}
+
+void QtMeterCanvas::Polygon(std::span<const Point> points) {
+  if (points.empty() || !BindSurface()) return;
+  SyncTarget();
+  QPolygon polygon;
+  for (const Point& point : points) polygon << QPoint(point.X, point.Y);
+  Target.drawPolygon(polygon);
+  const std::int32_t margin = std::max(PenWidthPx, 1) / 2 + 2;
+  Touch(polygon.boundingRect().adjusted(-margin, -margin, margin, margin) & ClipOrImage());
+}
+
+void QtMeterCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  const QRect rect = NormalisedRect(x1, y1, x2, y2);
+  if (rect.isEmpty() || !BindSurface()) return;
+  TargetState->SyncClip(Target, Clip);
+  Target.fillRect(rect, QColor::fromRgb(BrushPixel));
+  Touch(rect & ClipOrImage());
+}
+
+void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+  if (!BindSurface()) return;
+  QFont font = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
+  font.setPixelSize(FontPixelSize(FontSizePt));
+  font.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(font);
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // The opaque box is the text's cell: its advance wide and the font's full height tall.
+  const QRect cell(x, y, metrics.horizontalAdvance(string), metrics.height());
+  TargetState->SyncClip(Target, Clip);
+  Target.fillRect(cell, QColor::fromRgb(BrushPixel));
+  Target.setFont(font);
+  Target.setPen(QColor::fromRgb(FontPixel));
+  TargetState->PenPixel.reset();
+  Target.drawText(QPoint(x, y + metrics.ascent()), string);
+  const QRect ink = metrics.boundingRect(string).translated(x, y + metrics.ascent());
+  Touch((cell | ink) & ClipOrImage());
+}
+
+void QtMeterCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                std::int32_t y2) {
+  Clip = NormalisedRect(x1, y1, x2, y2);
+}
+
+void QtMeterCanvas::ClearClip() { Clip.reset(); }
+
+}  // namespace ppm

@@ -1,0 +1,103 @@
+#pragma once
+// The meter window's surface as a MeterCanvas: QPainter on the window's QImage, without smoothing,
+// in copy mode. The drawing state (pen, brush, font, current point, clip) lives here, apart from the
+// image, and carries over between every drawing. Called on the GUI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include "display/qt/ShapeSpanCache.h"
+#include "display/MeterCanvas.h"
+
+namespace ppm {
+
+class QtMeterCanvas final : public MeterCanvas {
+ public:
+  // Cached remembers the pixels of each line and disc the first time it is drawn and writes them
+  // straight into the image on later drawings, the same pixels as Plain, which draws every shape
+  // with QPainter (kept as the reference the cached drawing is checked against).
+  enum class Drawing { Cached, Plain };
+
+  // surface is owned by the window and must outlive the canvas; it is drawn into at once. It
+  // should be Format_RGB32: another format is converted to it at the first drawing, because the
+  // remembered shapes are written as 32-bit pixels.
+  explicit QtMeterCanvas(QImage& surface, Drawing drawing = Drawing::Cached);
+  ~QtMeterCanvas() override;
+  QtMeterCanvas(const QtMeterCanvas&) = delete;
+  QtMeterCanvas& operator=(const QtMeterCanvas&) = delete;
+
+  void SetPenColor(Colour colour) override;
+  void SetPenWidth(std::int32_t widthPx) override;
+  void SetPenStyle(PenStyle style) override;
+  void SetBrushColor(Colour colour) override;
+  void SetFontName(std::string_view name) override;
+  void SetFontSize(std::int32_t points) override;
+  void SetFontColor(Colour colour) override;
+  void MoveTo(std::int32_t x, std::int32_t y) override;
+  void LineTo(std::int32_t x, std::int32_t y) override;
+  void Polygon(std::span<const Point> points) override;
+  void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void ClearClip() override;
+
+  // Everything drawn since the last call (the bounding rectangles of the drawings, within the
+  // clip and the image), and forgets it: what the window has to present.
+  QRegion TakeDrawnRegion();
+
+  // Ends the painter on the surface; the next drawing begins it again. The canvas does this itself
+  // when it is destroyed and when it finds the surface's pixel buffer replaced; a caller needs it
+  // only to hand the image, unpainted, to code that begins a painter of its own.
+  void Release();
+
+ private:
+  struct PainterState;  // what is set on a painter, so that only changes reach it
+
+  bool BindSurface();
+  void SyncTarget();
+  QRect ClipOrImage() const;
+  void Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint to);
+  void DrawPlain(ShapeKind kind, const QRect& box, QPoint from, QPoint to);
+  const ShapeRuns* RunsOf(const ShapeKey& key, const QRect& reach, QPoint from, QPoint to,
+                          ShapeRuns& uncached);
+  void Replay(const ShapeRuns& runs);
+  void Touch(const QRect& rect);
+
+  QImage& Surface;
+  const Drawing Mode;
+
+  QRgb PenPixel = 0xFF000000u;  // the program starts with a black one-pixel pen
+  std::int32_t PenWidthPx = 1;
+  QRgb BrushPixel = 0xFFFFFFFFu;  // and a white brush
+  std::string FontName;
+  std::int32_t FontSizePt = 0;
+  QRgb FontPixel = 0xFF000000u;
+  QPoint Current;
+  std::optional<QRect> Clip;
+
+  QPainter Target;
+  const uchar* BoundBits = nullptr;
+  QSize BoundSize;
+  std::unique_ptr<PainterState> TargetState;
+
+  // The mask shapes are rendered into once, the size of the surface, so that QPainter clips and
+  // rasterises them exactly as it would on the surface.
+  QImage Scratch;
+  QPainter ScratchPainter;
+  std::unique_ptr<PainterState> ScratchState;
+  ShapeSpanCache Cache;
+
+  static constexpr std::size_t MaxDrawnRects = 256;
+  std::vector<QRect> Drawn;  // what was drawn since the last TakeDrawnRegion
+};
+
+}  // namespace ppm

@@ -1,0 +1,94 @@
+#include "display/qt/SurfacePresenter.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace ppm {
+namespace {
+
+// The rows of rect on which a and b differ, as one rectangle spanning rect's width, or empty.
+QRect ChangedRows(const QImage& a, const QImage& b, const QRect& rect) {
+  const qsizetype bytes = static_cast<qsizetype>(rect.width()) * 4;
+  int first = -1;
+  int last = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const uchar* rowA = a.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4;
+    const uchar* rowB = b.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4;
+    if (std::memcmp(rowA, rowB, static_cast<size_t>(bytes)) != 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  if (first < 0) return {};
+  return QRect(rect.left(), first, rect.width(), last - first + 1);
+}
+
+void CopyRect(const QImage& from, QImage& to, const QRect& rect) {
+  const size_t bytes = static_cast<size_t>(rect.width()) * 4;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    std::memcpy(to.scanLine(y) + static_cast<qsizetype>(rect.left()) * 4,
+                from.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4, bytes);
+  }
+}
+
+}  // namespace
+
+std::int64_t SurfacePresenter::SteadyClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+SurfacePresenter::SurfacePresenter(const QImage& surface,
+                                   std::function<void(const QRegion&)> present, int intervalMs,
+                                   Clock clock)
+    : Surface(surface),
+      Presented(surface.copy()),
+      Present(std::move(present)),
+      IntervalMs(intervalMs),
+      Now(std::move(clock)),
+      LastPresentMs(Now()) {
+  Fallback.setSingleShot(true);
+  // Long enough that a steady stream of buffers always presents first.
+  Fallback.setInterval(2 * intervalMs);
+  Fallback.callOnTimeout([this] { PresentPending(); });
+}
+
+void SurfacePresenter::AddDrawn(const QRegion& drawn) {
+  if (drawn.isEmpty()) return;
+  Pending += drawn;
+  if (Now() - LastPresentMs >= IntervalMs) {
+    PresentPending();
+  } else if (!Fallback.isActive()) {
+    Fallback.start();
+  }
+}
+
+QRegion SurfacePresenter::TakeAll() {
+  Pending = QRegion();
+  Fallback.stop();
+  LastPresentMs = Now();
+  Presented = Surface.copy();
+  return QRegion(Surface.rect());
+}
+
+QRegion SurfacePresenter::TakeChanged() {
+  const QRegion pending = Pending.intersected(Surface.rect());
+  Pending = QRegion();
+  QRegion changed;
+  for (const QRect& rect : pending) {
+    const QRect rows = ChangedRows(Surface, Presented, rect);
+    if (rows.isEmpty()) continue;
+    CopyRect(Surface, Presented, rows);
+    changed += rows;
+  }
+  return changed;
+}
+
+void SurfacePresenter::PresentPending() {
+  Fallback.stop();
+  LastPresentMs = Now();
+  const QRegion changed = TakeChanged();
+  if (!changed.isEmpty() && Present) Present(changed);
+}
+
+}  // namespace ppm

@@ -1,0 +1,83 @@
+#pragma once
+// One running meter: the capture, both needles, the lamps' hold, the scale table, the needle tips
+// as last drawn, the layout and what the dials show, for the whole run. Its methods are the
+// bodies of the meter window's handlers; the window forwards to them and keeps only what a window
+// has (its position, the drag, its surface). Everything here runs on the GUI thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "capture/CaptureEngine.h"
+#include "capture/ErrorReporter.h"
+#include "capture/WaveInput.h"
+#include "core/DialMode.h"
+#include "core/Needles.h"
+#include "core/OverIndicator.h"
+#include "core/ScaleTable.h"
+#include "display/FacePainter.h"
+#include "display/MeterCanvas.h"
+#include "display/MeterGeometry.h"
+#include "meter/CalibrationField.h"
+
+namespace ppm {
+
+class RunningMeter {
+ public:
+  // The seams outlive the meter. requestClose asks the meter window to close, as any other close
+  // request does; the meter makes it once the drained device has been closed.
+  RunningMeter(WaveInput& device, MeterCanvas& canvas, ErrorReporter& errors,
+               std::function<void()> requestClose);
+  RunningMeter(const RunningMeter&) = delete;
+  RunningMeter& operator=(const RunningMeter&) = delete;
+
+  // Creation, before the capture opens: the layout scaled to meterSize and both needles at 0.
+  void Scale(std::int32_t meterSize);
+  // The settings dialog's live calibration field, which exists only after the meter window was
+  // created; it must be attached before the first buffer returns.
+  void AttachCalibrationField(CalibrationField& field);
+  // Opens the device and queues the first three buffers; deliver carries each returned buffer to
+  // the event queue, from which it comes back to RunMeteringCycle.
+  void OpenCapture(DeliveryFunction deliver);
+
+  // The metering cycle, for every buffer the device hands back: take it back, read the live
+  // calibration, evaluate, release, lamps, needles, replacement; after a close request, the drain.
+  void RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer);
+  // A full repaint of the face over the window's outer size; builds the scale table.
+  void PaintFace(std::int32_t windowWidth, std::int32_t windowHeight);
+  // What a confirmed settings dialog redraws: both dials' numerals and the bevel, over whatever the
+  // dialog's closing left.
+  void RedrawAfterDialog();
+  // The window's close query: the first request resets the device; true once the drained device
+  // is closed.
+  bool CloseQuery();
+
+  // What the dials show from the next buffer on.
+  void SetDialMode(DialMode mode) { DialShows = mode; }
+  // The decimal separator of calibration texts, the locale's.
+  void SetDecimalSeparator(std::string separator) { DecimalSeparator = std::move(separator); }
+
+  const MeterGeometry& Geometry() const { return Layout; }
+  const NeedleState& Needles() const { return NeedlePositions; }
+  const CaptureState& Capture() const { return CaptureStatus; }
+  DialMode Mode() const { return DialShows; }
+
+ private:
+  WaveInput& Device;
+  MeterCanvas& Canvas;
+  ErrorReporter& Errors;
+  std::function<void()> RequestClose;
+  CalibrationField* Field = nullptr;
+
+  MeterGeometry Layout;         // scaled once to the meter size
+  CaptureState CaptureStatus;   // WaveHandle, Closing, CloseAllowed, BuffersOut
+  NeedleState NeedlePositions;  // NeedleA, NeedleB
+  NeedleTips Tips;              // PrevTipA, PrevTipB
+  HoldCount Hold;
+  ScaleTable Table;             // all 0 until the first PaintFace
+  DialMode DialShows = DialMode::AB;
+  std::string DecimalSeparator = ".";
+};
+
+}  // namespace ppm

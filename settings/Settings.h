@@ -1,0 +1,72 @@
+#pragma once
+// The meter's persistent values, their names in the store, and the read and write passes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace ppm {
+
+// The initialisers are the first-run values: what the read pass gives for a value that cannot be
+// read. A first run is a 420-pixel meter at (200, 200), not on top, with the label strip and the
+// -6 dB law; the empty calibration becomes the default one at start-up.
+struct Settings {
+  std::string CalText;           // calibration as typed, dBFS that reads mark 4
+  std::int32_t MeterSize = 420;  // window width in pixels; takes effect at the next start
+  bool OnTop = false;            // meter window stays above other windows
+  bool ShowMS = true;            // label strip with the M-S button shown
+  bool Msix = true;              // -6 dB M-S law (true) or -3 dB law (false)
+  std::int32_t StartLeft = 200;  // window left edge at start, screen pixels
+  std::int32_t StartTop = 200;   // window top edge at start, screen pixels
+};
+
+// The names of the stored values. "OnTop" is read and "ontop" written: the store compares names
+// without regard to case, so both name one value.
+namespace SettingsName {
+inline constexpr const char* Cal = "cal";
+inline constexpr const char* Size = "Size";
+inline constexpr const char* OnTopRead = "OnTop";
+inline constexpr const char* OnTopWritten = "ontop";
+inline constexpr const char* ShowMS = "ShowMS";
+inline constexpr const char* Msix = "Msix";
+inline constexpr const char* Left = "left";
+inline constexpr const char* Top = "top";
+}  // namespace SettingsName
+
+// A failed settings operation that the caller shows in the default error box.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The key-and-value operations a pass needs of the place the settings live (the settings key).
+// Value names are compared without regard to case. Reads answer nothing on failure (missing,
+// wrong type); a refused write throws SettingsError("Failed to set data for '<name>'") and has
+// reached the store before the call returns, so the failing value is the one named.
+class SettingsBackend {
+ public:
+  virtual ~SettingsBackend() = default;
+  virtual bool OpenKey() = 0;
+  virtual std::optional<std::string> ReadText(const std::string& name) = 0;
+  virtual std::optional<std::int32_t> ReadInteger(const std::string& name) = 0;
+  virtual void WriteText(const std::string& name, const std::string& value) = 0;
+  virtual void WriteInteger(const std::string& name, std::int32_t value) = 0;
+  virtual void CloseKey() = 0;
+};
+
+// The message of a refused write, one copy for every backend.
+std::string WriteRefusedText(const std::string& name);
+
+// Fills settings from the store, each value with its own fallback. A key that cannot be opened
+// gives every value its fallback too, so that the meter never starts with a width of 0.
+void ReadSettings(Settings& settings, SettingsBackend& backend);
+// The confirm pass: all seven values in a fixed order; a refused write ends the pass (the
+// SettingsError goes to the caller) and leaves the earlier writes standing.
+void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int32_t windowLeft,
+                   std::int32_t windowTop);
+// The close pass: "left" and "top" alone.
+void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop);
+
+}  // namespace ppm

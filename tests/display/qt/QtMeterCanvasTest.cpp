@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include <QFontInfo>
+#include <QImage>
+
+#include "display/FontSize.h"
+#include "tests/display/qt/MeterSurface.h"
+
+namespace ppm {
+namespace {
+
+using test::MeterSurface;
+using Drawing = QtMeterCanvas::Drawing;
+
+constexpr QRgb Black = 0xFF000000u;
+constexpr QRgb White = 0xFFFFFFFFu;
+constexpr QRgb Grey = 0xFF5A5A5Au;  // the surface before anything is drawn
+
+QRect ChangedPixels(const QImage& before, const QImage& after) {
+  QRect changed;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    }
+  }
+  return changed;
+}
+
+// Every test runs with the cached drawing and with plain QPainter drawing.
+class CanvasPixelsTest : public testing::TestWithParam<Drawing> {};
+
+INSTANTIATE_TEST_SUITE_P(Drawings, CanvasPixelsTest,
+                         testing::Values(Drawing::Cached, Drawing::Plain),
+                         [](const auto& info) {
+                           return info.param == Drawing::Cached ? "Cached" : "Plain";
+                         });
+
+TEST_P(CanvasPixelsTest, OnePixelLineSetsItsStartAndLeavesItsEndInEveryDirection) {
+  for (const std::int32_t width : {0, 1}) {
+    for (int dx = -5; dx <= 5; ++dx) {
+      for (int dy = -5; dy <= 5; ++dy) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QtMeterCanvas canvas(image, GetParam());
+        canvas.SetPenColor(0xFFFFFF);
+        canvas.SetPenWidth(width);
+        canvas.MoveTo(8, 8);
+        canvas.LineTo(8 + dx, 8 + dy);
+        canvas.Release();
+        const bool zeroLength = dx == 0 && dy == 0;
+        EXPECT_EQ(image.pixel(8, 8), zeroLength ? Black : White) << dx << "," << dy;
+        if (!zeroLength) {
+          EXPECT_EQ(image.pixel(8 + dx, 8 + dy), Black) << dx << "," << dy;
+        }
+        // Drawn again in black with the same pen, the line leaves nothing behind.
+        canvas.SetPenColor(0x000000);
+        canvas.MoveTo(8, 8);
+        canvas.LineTo(8 + dx, 8 + dy);
+        QImage black(16, 16, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        EXPECT_EQ(image, black) << dx << "," << dy;
+      }
+    }
+  }
+}
+
+TEST_P(CanvasPixelsTest, FaceAt420BlackFieldTicksAndBevelShades) {
+  MeterSurface meter(420, GetParam());
+  meter.Paint();
+  const QImage& image = meter.Image;
+  EXPECT_EQ(image.pixel(60, 100), Black);
+  EXPECT_EQ(image.pixel(200, 170), Black);  // the label strip below the frame
+  // Ticks one pixel wide (420 gives a tick width of 1): the inner end set, the outer end not.
+  EXPECT_EQ(image.pixel(43, 92), White);
+  EXPECT_EQ(image.pixel(33, 82), Black);
+  EXPECT_EQ(image.pixel(34, 83), White);
+  EXPECT_EQ(image.pixel(243, 92), White);  // the right dial's, 200 pixels on
+  EXPECT_EQ(image.pixel(233, 82), Black);
+  EXPECT_EQ(image.pixel(110, 64), White);
+  EXPECT_EQ(image.pixel(110, 52), White);
+  EXPECT_EQ(image.pixel(110, 51), Black);
+  // Bevel strips: top, left, right, bottom; the inner edge outlined in black.
+  EXPECT_EQ(image.pixel(209, 8), qRgb(32, 32, 26));
+  EXPECT_EQ(image.pixel(8, 72), qRgb(37, 37, 41));
+  EXPECT_EQ(image.pixel(409, 72), qRgb(37, 37, 41));
+  EXPECT_EQ(image.pixel(209, 137), qRgb(51, 51, 67));
+  EXPECT_EQ(image.pixel(209, 16), Black);
+}
+
+TEST_P(CanvasPixelsTest, NumeralsStandOnBlackBoxesOfTheirCell) {
+  MeterSurface meter(420, GetParam());
+  meter.Paint();
+  meter.Canvas.SetBrushColor(0x0000FF);
+  meter.Canvas.FillRect(0, 0, 416, 186);
+  meter.Canvas.SetBrushColor(0x000000);
+  const QImage red = meter.Image.copy();
+  DrawNumbers(meter.Canvas, meter.Geometry, meter.Geometry.PivotAX, meter.Geometry.PivotY);
+  const QImage& image = meter.Image;
+  // "4" at (107, 24): the box starts at its corner, the pixel before it keeps the red.
+  EXPECT_EQ(image.pixel(107, 24), Black);
+  EXPECT_EQ(image.pixel(106, 24), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(107, 23), qRgb(255, 0, 0));
+  int white = 0;
+  for (int y = 24; y < 24 + 22; ++y) {
+    for (int x = 107; x < 107 + 11; ++x) white += image.pixel(x, y) == White ? 1 : 0;
+  }
+  EXPECT_GT(white, 20);
+  const QRect changed = ChangedPixels(red, image);
+  EXPECT_EQ(changed.topLeft(), QPoint(32, 24));  // "1" at (32, 48), "4" the highest at y 24
+}
+
+TEST_P(CanvasPixelsTest, NeedleMovesWithoutLeavingAnythingAndStaysInTheClip) {
+  MeterSurface moved(420, GetParam());
+  moved.Paint();
+  const QImage face = moved.Image.copy();
+  moved.Needles(60, 240);
+  moved.Needles(128, 213);
+
+  MeterSurface direct(420, GetParam());
+  direct.Paint();
+  direct.Needles(128, 213);
+  EXPECT_EQ(moved.Image, direct.Image);
+
+  const QImage& image = direct.Image;
+  EXPECT_EQ(image.pixel(109, 53), White);  // tip of position 128
+  EXPECT_EQ(image.pixel(361, 67), White);  // tip of position 213 on the right dial
+  const QRect changed = ChangedPixels(face, image);
+  EXPECT_TRUE(QRect(0, 0, 418, 129).contains(changed)) << changed.x() << "," << changed.y()
+                                                       << " " << changed.width() << "x"
+                                                       << changed.height();
+}
+
+TEST_P(CanvasPixelsTest, FirstNeedlesAfterARepaintLeaveNoBlackLineOnTheFace) {
+  MeterSurface meter(462, GetParam());
+  meter.Paint();
+  meter.Needles(100, 100);
+  MeterSurface reference(462, GetParam());
+  reference.Paint();
+  // The same needles drawn by hand in white over the face: nothing else may differ.
+  reference.Canvas.SetClipRect(0, 0, 460, 142);
+  reference.Canvas.SetPenColor(0xFFFFFF);
+  reference.Canvas.SetPenWidth(3);
+  const Point tipA = DialPoint(120, 174, DialAngle(ScaleDegrees(100)), 116);
+  reference.Canvas.MoveTo(340, 174);
+  reference.Canvas.LineTo(tipA.X + 220, tipA.Y);
+  reference.Canvas.MoveTo(120, 174);
+  reference.Canvas.LineTo(tipA.X, tipA.Y);
+  EXPECT_EQ(meter.Image, reference.Image);
+}
+
+struct LampCase {
+  bool Left;
+  bool Lit;
+  QRgb Fill;
+};
+
+class LampPixelsTest : public testing::TestWithParam<std::tuple<Drawing, LampCase>> {};
+
+TEST_P(LampPixelsTest, DiscFillsItsBoxRightAndBottomEdgesExcluded) {
+  const auto& [drawing, lamp] = GetParam();
+  MeterSurface meter(420, drawing);
+  meter.Paint();
+  const int left = lamp.Left ? 181 : 381;
+  // A grey ground around the box, so that the black outline shows as a change too.
+  meter.Canvas.SetBrushColor(0x5A5A5A);
+  meter.Canvas.FillRect(left - 6, 21, left + 20, 47);
+  const QImage face = meter.Image.copy();
+  meter.Lamp(lamp.Left, lamp.Lit);
+  EXPECT_EQ(ChangedPixels(face, meter.Image), QRect(left, 27, 14, 14));
+  EXPECT_EQ(meter.Image.pixel(left + 7, 34), lamp.Fill);
+  EXPECT_EQ(meter.Image.pixel(left + 7, 27), Black);  // the one-pixel black outline
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lamps, LampPixelsTest,
+    testing::Combine(testing::Values(Drawing::Cached, Drawing::Plain),
+                     testing::Values(LampCase{true, true, qRgb(255, 0, 0)},
+                                     LampCase{true, false, qRgb(41, 0, 0)},
+                                     LampCase{false, true, qRgb(255, 0, 0)},
+                                     LampCase{false, false, qRgb(41, 0, 0)})));
+
+TEST_P(CanvasPixelsTest, DrawnRegionHoldsEveryChangedPixelAndIsThenForgotten) {
+  MeterSurface meter(600, GetParam());
+  meter.Paint();
+  EXPECT_EQ(meter.Canvas.TakeDrawnRegion(), QRegion(meter.Image.rect()));
+  meter.Needles(30, 30);
+  meter.Canvas.TakeDrawnRegion();
+  const QImage before = meter.Image.copy();
+  meter.Lamp(true, true);
+  meter.Needles(200, 90);
+  const QRegion drawn = meter.Canvas.TakeDrawnRegion();
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      if (before.pixel(x, y) != meter.Image.pixel(x, y)) {
+        ASSERT_TRUE(drawn.contains(QPoint(x, y))) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(QRegion(0, 0, 597, 184).united(QRect(259, 38, 20, 20)).contains(drawn.boundingRect()));
+  EXPECT_TRUE(meter.Canvas.TakeDrawnRegion().isEmpty());
+}
+
+TEST(FontPixelSizeTest, PointsAt96DotsPerInchRoundedAndBounded) {
+  const std::array<std::pair<std::int32_t, std::int32_t>, 7> cases{
+      {{16, 21}, {14, 19}, {20, 27}, {3, 4}, {0, 1}, {-5, 1}, {2000000000, 2048}}};
+  for (const auto& [points, pixels] : cases) {
+    EXPECT_EQ(FontPixelSize(points), pixels) << points;
+  }
+}
+
+TEST(FontPixelSizeTest, ArialResolvesToAFaceWithArialsMetrics) {
+  // Without fonts-liberation fontconfig would put some other face, with other cells, on the dial.
+  EXPECT_EQ(QFontInfo(QFont(QStringLiteral("arial"))).family(), QStringLiteral("Liberation Sans"));
+}
+
+TEST(MeterPictureTest, SavesTheFaceWithNeedlesAndALitLamp) {
+  MeterSurface meter(600, Drawing::Cached);
+  meter.Paint();
+  meter.Lamp(true, true);
+  meter.Lamp(false, false);
+  meter.Needles(150, 90);
+  meter.Needles(170, 110);
+  const QString path = QStringLiteral(PPM_TEST_ARTEFACT_DIR "/meter-face-600.png");
+  ASSERT_TRUE(meter.Image.save(path));
+  EXPECT_EQ(meter.Image.pixel(268, 47), qRgb(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace ppm

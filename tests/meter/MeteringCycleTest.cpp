@@ -1,0 +1,292 @@
+// The metering cycle of a running meter, between the scripted device, the recording canvas and a
+// plain calibration field: the order of its steps, the live calibration, the lamps' hold through
+// the cycle, the drain after a close request and the failures that end it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "meter/RunningMeter.h"
+#include "tests/support/FrameEncoder.h"
+#include "tests/support/RecordingCanvas.h"
+#include "tests/support/ScriptedWaveInput.h"
+
+namespace ppm {
+namespace {
+
+// The colours as figures (0x00BBGGRR), not as the display's names for them.
+constexpr Colour LampRed = 0x0000FF;
+constexpr Colour LampDarkRed = 0x000029;
+// The design layout, 462 wide: the lamps' left edges.
+constexpr std::int32_t LampAX = 200;
+constexpr std::int32_t LampBX = 420;
+
+using test::ConstantBlock;
+using test::DeliveryQueue;
+using test::Op;
+using test::RecordingCanvas;
+using test::ScriptedWaveInput;
+using test::ShownError;
+using test::ThrowingErrorReporter;
+using test::WaveCall;
+
+// The dialog's calibration field as a plain struct.
+struct FakeField final : CalibrationField {
+  std::string Text() const override { return FieldText; }
+  void SetColour(FieldColour colour) override { Colours.push_back(colour); }
+  void SetHeadroomCaption(const std::string& caption) override { Caption = caption; }
+
+  std::string FieldText = " -12";
+  std::vector<FieldColour> Colours;  // every colour set, in order
+  std::string Caption;
+};
+
+// One running meter at the design size with its doubles, the capture open and, unless told
+// otherwise, the face painted (which builds the scale table).
+struct MeterRig {
+  explicit MeterRig(bool paintFace = true) {
+    Meter.Scale(DesignWidth);
+    Meter.AttachCalibrationField(Field);
+    Meter.OpenCapture(Events.Function());
+    if (paintFace) Meter.PaintFace(DesignWidth, 210);
+    Canvas.Log.clear();
+  }
+
+  // The device returns its oldest buffer filled with constant samples, and the cycle runs on it.
+  void Cycle(std::int16_t a, std::int16_t b) {
+    const auto block = ConstantBlock(a, b);
+    ASSERT_TRUE(Device.ReturnNext(block));
+    RunPosted();
+  }
+
+  void RunPosted() {
+    auto buffer = Events.Next();
+    ASSERT_NE(buffer, nullptr);
+    Meter.RunMeteringCycle(std::move(buffer));
+  }
+
+  std::size_t CountOf(Op kind) const {
+    return static_cast<std::size_t>(std::count_if(
+        Canvas.Log.begin(), Canvas.Log.end(), [kind](const auto& op) { return op.Kind == kind; }));
+  }
+
+  // The lamps drawn since the log was last cleared: left edge and whether lit, in order.
+  std::vector<std::pair<std::int32_t, bool>> LampsDrawn() const {
+    std::vector<std::pair<std::int32_t, bool>> lamps;
+    for (const auto& op : Canvas.Log) {
+      if (op.Kind != Op::Ellipse) continue;
+      EXPECT_TRUE(op.Before.BrushColour == LampRed || op.Before.BrushColour == LampDarkRed);
+      lamps.emplace_back(op.Args[0], op.Before.BrushColour == LampRed);
+    }
+    return lamps;
+  }
+
+  ScriptedWaveInput Device;
+  ThrowingErrorReporter Errors;
+  DeliveryQueue Events;
+  FakeField Field;
+  RecordingCanvas Canvas;
+  int CloseRequests = 0;
+  RunningMeter Meter{Device, Canvas, Errors, [this] { ++CloseRequests; }};
+};
+
+class MeteringCycleTest : public ::testing::Test {
+ protected:
+  MeterRig Rig;
+};
+
+TEST_F(MeteringCycleTest, EveryCycleEndsWithThreeBuffersQueuedAndTheNeedlesRedrawn) {
+  for (int cycle = 1; cycle <= 5; ++cycle) {
+    Rig.Cycle(0, 0);
+    EXPECT_EQ(Rig.Meter.Capture().BuffersOut, 3);
+    EXPECT_EQ(Rig.CountOf(Op::SetClipRect), static_cast<std::size_t>(cycle));
+    EXPECT_EQ(Rig.CountOf(Op::ClearClip), static_cast<std::size_t>(cycle));
+  }
+  EXPECT_EQ(Rig.Device.CountOf(WaveCall::PrepareHeader), 3 + 5);
+  EXPECT_EQ(Rig.Meter.Needles().NeedleA, 1);
+  EXPECT_EQ(Rig.Meter.Needles().NeedleB, 1);
+  EXPECT_EQ(Rig.CloseRequests, 0);
+}
+
+TEST_F(MeteringCycleTest, StepsRunInOrderLampsThenSolidPenThenNeedlesThenTheReplacement) {
+  // A loud last frame: both lamps are drawn lit in this cycle.
+  const auto block = ConstantBlock(30000, -30000);
+  ASSERT_TRUE(Rig.Device.ReturnNext(block));
+  const std::size_t callsBefore = Rig.Device.Calls.size();
+  Rig.RunPosted();
+
+  std::vector<Op> kinds;
+  for (const auto& op : Rig.Canvas.Log) kinds.push_back(op.Kind);
+  const auto first = [&kinds](Op kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) - kinds.begin();
+  };
+  ASSERT_EQ(Rig.CountOf(Op::Ellipse), 2u);
+  EXPECT_LT(first(Op::Ellipse), first(Op::SetPenStyle));
+  EXPECT_LT(first(Op::SetPenStyle), first(Op::SetClipRect));
+  EXPECT_EQ(kinds.back(), Op::ClearClip);
+
+  // Left lamp first, at LampAX, then the right at LampBX, both lit.
+  EXPECT_EQ(Rig.LampsDrawn(),
+            (std::vector<std::pair<std::int32_t, bool>>{{LampAX, true}, {LampBX, true}}));
+
+  // The device saw the take-back first and the replacement's prepare and add last.
+  const std::vector<WaveCall> cycleCalls(
+      Rig.Device.Calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), Rig.Device.Calls.end());
+  EXPECT_EQ(cycleCalls, (std::vector<WaveCall>{WaveCall::UnprepareHeader, WaveCall::PrepareHeader,
+                                               WaveCall::AddBuffer}));
+}
+
+// One over-level buffer lights both lamps; through the quiet buffers that follow nothing is drawn
+// on them while the shared hold runs down by two a buffer (30 to 2), then the right lamp goes dark
+// and one buffer later the left.
+TEST_F(MeteringCycleTest, AnOverLevelBufferHoldsTheLampsLitThroughTheQuietBuffersThatFollow) {
+  using Lamps = std::vector<std::pair<std::int32_t, bool>>;
+  Rig.Cycle(30000, -30000);
+  EXPECT_EQ(Rig.LampsDrawn(), (Lamps{{LampAX, true}, {LampBX, true}}));
+  for (int quiet = 1; quiet <= 14; ++quiet) {
+    Rig.Canvas.Log.clear();
+    Rig.Cycle(100, 100);
+    EXPECT_EQ(Rig.LampsDrawn(), Lamps{}) << "quiet buffer " << quiet << " touched a held lamp";
+  }
+  Rig.Canvas.Log.clear();
+  Rig.Cycle(100, 100);
+  EXPECT_EQ(Rig.LampsDrawn(), (Lamps{{LampBX, false}}));
+  Rig.Canvas.Log.clear();
+  Rig.Cycle(100, 100);
+  EXPECT_EQ(Rig.LampsDrawn(), (Lamps{{LampAX, false}, {LampBX, false}}));
+}
+
+// Needle positions by hand from the scale law, for a full-scale buffer (quasi-peak 32748):
+// -12 dBFS, divisor 13: index 2519 lies between marks 1626 (204) and 2598 (237):
+//   204 + 893 * 33 / 972 = 234.3, position 234.
+// -20 dBFS, divisor 5: index 6549 is beyond the last mark, position 255.
+// 0 dBFS (and any text that is no number), divisor 50: index 654 lies between marks 653 (130)
+//   and 1037 (170): 130 + 1 * 40 / 384 = 130.1, position 130.
+TEST(MeteringCycleCalibrationTest, TheLiveFieldSetsTheDivisorColourAndCaption) {
+  struct Case {
+    std::string Text;
+    std::int32_t Needle;
+    FieldColour Colour;
+    std::string Caption;
+  };
+  const std::vector<Case> cases{
+      {" -12", 234, FieldColour::Normal, "4 dB"},
+      {"-20", 255, FieldColour::Normal, "12 dB"},
+      {"0", 130, FieldColour::Normal, "-8 dB"},
+      // Not a number: red, the caption keeps its last text, and the meter reads with 0 dBFS.
+      {"-12 dB", 130, FieldColour::Red, "-8 dB"},
+      {"", 130, FieldColour::Red, "-8 dB"},
+  };
+  std::string lastCaption;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    // A fresh meter for each text, so that the needles rise from rest to the new position; the
+    // caption is the one the field shows from the text before.
+    MeterRig rig;
+    rig.Field.Caption = lastCaption;
+    rig.Field.FieldText = c.Text;
+    rig.Cycle(32767, 32767);
+    EXPECT_EQ(rig.Meter.Needles().NeedleA, c.Needle);
+    EXPECT_EQ(rig.Meter.Needles().NeedleB, c.Needle);
+    const std::vector<FieldColour> expected =
+        c.Colour == FieldColour::Normal ? std::vector{FieldColour::Normal}
+                                        : std::vector{FieldColour::Normal, FieldColour::Red};
+    EXPECT_EQ(rig.Field.Colours, expected);
+    EXPECT_EQ(rig.Field.Caption, c.Caption);
+    lastCaption = rig.Field.Caption;
+  }
+}
+
+TEST_F(MeteringCycleTest, TheDecimalSeparatorOfTheLocaleReachesParseAndCaption) {
+  Rig.Meter.SetDecimalSeparator(",");
+  Rig.Field.FieldText = "-12,5";
+  Rig.Cycle(0, 0);
+  EXPECT_EQ(Rig.Field.Caption, "4,5 dB");
+  EXPECT_EQ(Rig.Field.Colours, std::vector{FieldColour::Normal});
+}
+
+TEST(MeteringCycleBeforeRepaintTest, TheEmptyTableKeepsTheNeedlesAtRest) {
+  MeterRig rig(false);
+  rig.Cycle(32767, 32767);
+  EXPECT_EQ(rig.Meter.Needles().NeedleA, 1);
+  EXPECT_EQ(rig.Meter.Needles().NeedleB, 1);
+}
+
+// A = 1000, B = 0 with the -3 dB law: M = 700, S = 709; quasi-peaks 681 and 690; divisor 13 gives
+// indices 52 and 53, between marks 0 (0) and 154 (25): 52 * 25 / 154 = 8.4 and 53 * 25 / 154 = 8.6.
+TEST_F(MeteringCycleTest, TheDialModeIsTakenAsItStandsForEachBuffer) {
+  Rig.Meter.SetDialMode(DialMode::MSMinus3);
+  Rig.Cycle(1000, 0);
+  EXPECT_EQ(Rig.Meter.Needles().NeedleA, 8);
+  EXPECT_EQ(Rig.Meter.Needles().NeedleB, 9);
+  // Back to A/B at the next buffer: A's quasi-peak 981 (index 75, 12.2), B silent; the needles
+  // fall one position a buffer from where they stood, unless the new position is higher.
+  Rig.Meter.SetDialMode(DialMode::AB);
+  Rig.Cycle(1000, 0);
+  EXPECT_EQ(Rig.Meter.Needles().NeedleA, 12);
+  EXPECT_EQ(Rig.Meter.Needles().NeedleB, 8);
+}
+
+TEST_F(MeteringCycleTest, ACloseRequestDrainsThreeBuffersWithoutReplacementThenAsksToClose) {
+  Rig.Cycle(0, 0);
+  const int preparesBefore = Rig.Device.CountOf(WaveCall::PrepareHeader);
+  EXPECT_FALSE(Rig.Meter.CloseQuery());  // the reset posts all three
+  ASSERT_EQ(Rig.Events.Pending.size(), 3u);
+
+  for (int drained = 1; drained <= 3; ++drained) {
+    const std::size_t clipsBefore = Rig.CountOf(Op::SetClipRect);
+    Rig.RunPosted();
+    EXPECT_EQ(Rig.Meter.Capture().BuffersOut, 3 - drained);
+    EXPECT_EQ(Rig.CountOf(Op::SetClipRect), clipsBefore + 1) << "each returned buffer is still drawn";
+    EXPECT_EQ(Rig.CloseRequests, drained == 3 ? 1 : 0);
+    EXPECT_EQ(Rig.Device.CountOf(WaveCall::Close), drained == 3 ? 1 : 0);
+  }
+  EXPECT_EQ(Rig.Device.CountOf(WaveCall::PrepareHeader), preparesBefore);
+  EXPECT_EQ(Rig.Device.HeldAtClose, 0);
+  EXPECT_EQ(Rig.Meter.Capture().WaveHandle, nullptr);
+  EXPECT_TRUE(Rig.Meter.CloseQuery());  // the request the cycle made is granted
+}
+
+TEST_F(MeteringCycleTest, AFailedTakeBackEndsTheCycleBeforeAnythingIsDrawnOrQueued) {
+  Rig.Device.Fail(WaveCall::UnprepareHeader, 5);
+  ASSERT_TRUE(Rig.Device.ReturnNext());
+  try {
+    Rig.RunPosted();
+    FAIL() << "the failed take-back was not reported";
+  } catch (const ShownError& error) {
+    EXPECT_EQ(error.Text, "In-UnPrepare error");
+  }
+  EXPECT_TRUE(Rig.Canvas.Log.empty());
+  EXPECT_TRUE(Rig.Field.Colours.empty());
+  EXPECT_EQ(Rig.Device.CountOf(WaveCall::PrepareHeader), 3);
+}
+
+TEST(MeteringCycleFailureTest, AFailedReplacementIsReportedAfterTheNeedlesAreDrawn) {
+  struct Case {
+    WaveCall Call;
+    std::string Text;
+  };
+  for (const Case& c : {Case{WaveCall::PrepareHeader, "In Prepare error 2"},
+                        Case{WaveCall::AddBuffer, "Add buffer error 2"}}) {
+    SCOPED_TRACE(c.Text);
+    MeterRig rig;
+    rig.Device.Fail(c.Call, 7, 4);  // the first replacement after the three of the open
+    ASSERT_TRUE(rig.Device.ReturnNext());
+    try {
+      rig.RunPosted();
+      FAIL() << "the failed replacement was not reported";
+    } catch (const ShownError& error) {
+      EXPECT_EQ(error.Text, c.Text);
+    }
+    ASSERT_FALSE(rig.Canvas.Log.empty());
+    EXPECT_EQ(rig.Canvas.Log.back().Kind, Op::ClearClip);
+    EXPECT_EQ(rig.Errors.Texts.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace ppm

@@ -1,0 +1,19 @@
+#pragma once
+// What the read pass gives where nothing readable is stored: the meter's first-run values.
+#include <gtest/gtest.h>
+
+#include "settings/Settings.h"
+
+namespace ppm::test {
+
+inline void ExpectFirstRunValues(const Settings& settings) {
+  EXPECT_EQ(settings.CalText, "");
+  EXPECT_EQ(settings.MeterSize, 420);
+  EXPECT_FALSE(settings.OnTop);
+  EXPECT_TRUE(settings.ShowMS);
+  EXPECT_TRUE(settings.Msix);
+  EXPECT_EQ(settings.StartLeft, 200);
+  EXPECT_EQ(settings.StartTop, 200);
+}
+
+}  // namespace ppm::test

@@ -1,0 +1,133 @@
+// The read and write passes over an in-memory store that records every operation and can refuse
+// a write.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "settings/Settings.h"
+#include "tests/support/RecordingSettingsStore.h"
+#include "tests/settings/FirstRunValues.h"
+
+namespace ppm {
+namespace {
+
+using RecordingBackend = test::RecordingSettingsStore;
+
+Settings Confirmed() {
+  Settings settings;
+  settings.CalText = " -20";
+  settings.MeterSize = 300;
+  settings.OnTop = false;
+  settings.ShowMS = false;
+  settings.Msix = true;
+  return settings;
+}
+
+const std::vector<std::string> SevenWrites = {"write cal",    "write ontop", "write Msix",
+                                              "write ShowMS", "write Size",  "write left",
+                                              "write top"};
+
+TEST(WriteSettings, WritesAllSevenInTheirOrderFromTheWindowPosition) {
+  RecordingBackend store;
+  Settings settings = Confirmed();
+  settings.StartLeft = 11;
+  settings.StartTop = 12;
+  WriteSettings(settings, store, -1200, 640);
+
+  std::vector<std::string> expected = {"open"};
+  expected.insert(expected.end(), SevenWrites.begin(), SevenWrites.end());
+  expected.push_back("close");
+  EXPECT_EQ(store.Log, expected);
+  EXPECT_EQ(store.Texts, (std::map<std::string, std::string>{{"cal", " -20"}}));
+  EXPECT_EQ(store.Integers, (std::map<std::string, std::int32_t>{{"ontop", 0},
+                                                                 {"Msix", 1},
+                                                                 {"ShowMS", 0},
+                                                                 {"Size", 300},
+                                                                 {"left", -1200},
+                                                                 {"top", 640}}));
+}
+
+TEST(WriteSettings, AnUnopenedKeyDoesNotStopThePass) {
+  RecordingBackend store;
+  store.OpenSucceeds = false;
+  WriteSettings(Confirmed(), store, 1, 2);
+  EXPECT_EQ(store.Integers.size(), 6U);
+  EXPECT_EQ(store.Log.back(), "close");
+}
+
+TEST(WritePosition, WritesLeftThenTopAlone) {
+  RecordingBackend store;
+  WritePosition(store, 5000, -3);
+  EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "write left", "write top", "close"}));
+  EXPECT_EQ(store.Integers, (std::map<std::string, std::int32_t>{{"left", 5000}, {"top", -3}}));
+}
+
+class RefusedWrite : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
+  const std::size_t refused = GetParam();
+  const std::string name = SevenWrites[refused].substr(std::string("write ").size());
+  RecordingBackend store;
+  store.RefusedName = name;
+  try {
+    WriteSettings(Confirmed(), store, 7, 8);
+    FAIL() << "no error for a refused " << name;
+  } catch (const SettingsError& error) {
+    EXPECT_EQ(std::string(error.what()), "Failed to set data for '" + name + "'");
+  }
+  std::vector<std::string> expected = {"open"};
+  expected.insert(expected.end(), SevenWrites.begin(), SevenWrites.begin() + refused);
+  expected.push_back("refuse " + name);
+  expected.push_back("close");
+  EXPECT_EQ(store.Log, expected);
+  EXPECT_EQ(store.Texts.size() + store.Integers.size(), refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 7));
+
+TEST(WritePosition, ARefusedLeftWritesNoTop) {
+  RecordingBackend store;
+  store.RefusedName = "left";
+  EXPECT_THROW(WritePosition(store, 1, 2), SettingsError);
+  EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "refuse left", "close"}));
+}
+
+TEST(ReadSettings, AnEmptyKeyGivesTheFirstRunValuesInReadOrder) {
+  RecordingBackend store;
+  Settings settings;
+  ReadSettings(settings, store);
+  test::ExpectFirstRunValues(settings);
+  EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "read cal", "read Size", "read OnTop",
+                                                 "read ShowMS", "read Msix", "read left",
+                                                 "read top", "close"}));
+}
+
+TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {
+  RecordingBackend store;
+  store.OpenSucceeds = false;
+  store.Integers["Size"] = 600;
+  Settings settings;
+  settings.CalText = "stale";
+  ReadSettings(settings, store);
+  test::ExpectFirstRunValues(settings);
+  EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "close"}));
+}
+
+TEST(ReadSettings, TakesStoredValuesAndAnyNonZeroNumberAsTrue) {
+  RecordingBackend store;
+  store.Texts["cal"] = "  -18.5";
+  store.Integers = {{"Size", 5000}, {"OnTop", -7}, {"ShowMS", 0},
+                    {"Msix", 0},    {"left", -1200}, {"top", 2147483647}};
+  Settings settings;
+  ReadSettings(settings, store);
+  EXPECT_EQ(settings.CalText, "  -18.5");
+  EXPECT_EQ(settings.MeterSize, 5000);
+  EXPECT_TRUE(settings.OnTop);
+  EXPECT_FALSE(settings.ShowMS);
+  EXPECT_FALSE(settings.Msix);
+  EXPECT_EQ(settings.StartLeft, -1200);
+  EXPECT_EQ(settings.StartTop, 2147483647);
+}
+
+}  // namespace
+}  // namespace ppm
