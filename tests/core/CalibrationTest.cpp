@@ -105,10 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 class NumericLocaleGuard {
  public:
   NumericLocaleGuard() : Previous(std::setlocale(LC_NUMERIC, nullptr)) {
-#ifdef PPM_TEST_LOCALE_DIR
     // The build's own compiled locale; glibc reads LOCPATH at every setlocale.
     setenv("LOCPATH", PPM_TEST_LOCALE_DIR, 1);
-#endif
   }
   ~NumericLocaleGuard() {
     std::setlocale(LC_NUMERIC, Previous.c_str());
@@ -134,10 +132,9 @@ TEST(ParseCalibrationLocaleTest, IgnoresTheCLibraryNumericLocale) {
       break;
     }
   }
-  if (found == nullptr) {
-    GTEST_SKIP() << "no comma locale: none of de_DE, fr_FR, nl_NL is installed and the build "
-                    "could not compile de_DE.UTF-8 with localedef";
-  }
+  // The build compiles de_DE.UTF-8 for this test; without a comma locale it checks nothing.
+  ASSERT_NE(found, nullptr) << "no comma locale: none of de_DE, fr_FR, nl_NL is installed or "
+                               "compiled by the build";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",") << found;
 
   const CalibrationReading dot = ParseCalibration("-12.5", ".");
@@ -220,9 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CalibrationDivisorTest,
     testing::Values(DivisorCase{-12, 13}, DivisorCase{0, 50}, DivisorCase{-20, 5},
                     DivisorCase{-18, 6}, DivisorCase{-14, 10}, DivisorCase{6, 100},
-                    DivisorCase{20, 501}, DivisorCase{-40, 1}, DivisorCase{-41, 1},
-                    DivisorCase{-30.47, 2}, DivisorCase{-30.49, 1}, DivisorCase{-40.02, 1},
-                    DivisorCase{-40.03, 1}, DivisorCase{-1e300, 1}));
+                    DivisorCase{20, 501}));
+
+// Rounding to the nearest divisor, away from the minimum: 1.5014 and 1.4980, 2.5032 and 2.4975.
+INSTANTIATE_TEST_SUITE_P(
+    RoundsToNearest, CalibrationDivisorTest,
+    testing::Values(DivisorCase{-30.47, 2}, DivisorCase{-30.49, 1}, DivisorCase{-26.03, 3},
+                    DivisorCase{-26.05, 2}));
+
+// The minimum of 1: 0.5000 rounds to 1 by itself, while 0.4995, 0.4467 and anything lower round
+// to 0 and are held at 1.
+INSTANTIATE_TEST_SUITE_P(
+    NeverBelowOne, CalibrationDivisorTest,
+    testing::Values(DivisorCase{-40.02, 1}, DivisorCase{-40.03, 1}, DivisorCase{-41, 1},
+                    DivisorCase{-1e300, 1}));
 
 // Above about +152.64 dBFS the divisor no longer fits 32 bits; it stays at the largest one, which
 // like every divisor above 46459 maps every peak to index 0.

@@ -25,9 +25,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/BufferEvaluation.h"
-#include "core/Calibration.h"
-#include "core/ScaleTable.h"
 #include "display/MeterGeometry.h"
 
 namespace ppm {
@@ -57,34 +54,33 @@ QString RunCommand(const QString& program, const QStringList& arguments,
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// Expected needle position for one buffer of a constant magnitude on both channels.
+// Where the needles stand for a square wave of constant magnitude, worked out by hand from the
+// scale law rather than by the meter's own code. A magnitude X held through a buffer gives the
+// quasi-peak X - 19 (each frame rises a twentieth of the distance, truncated, which stops 19 short);
+// M and S under the -6 dB law are |A + B| / 2 and |A - B| / 2; the level index is the quasi-peak
+// divided by the calibration's divisor (13 at -12 dBFS, 5 at -20 dBFS); the position runs straight
+// between the neighbouring scale marks (index, position) and is rounded:
+//   (154, 25)-(256, 56), (256, 56)-(410, 89), (410, 89)-(653, 130), (653, 130)-(1037, 170),
+//   (1037, 170)-(1626, 204), (1626, 204)-(2598, 237).
 struct NeedlePair {
   std::int32_t A = 0;
   std::int32_t B = 0;
 };
 
-NeedlePair ExpectedNeedles(int amplitudeA, int amplitudeB, bool msMode, const std::string& cal) {
-  std::array<std::byte, BufferBytes> block{};
-  for (int frame = 0; frame < FramesPerBuffer; ++frame) {
-    const int sign = (frame / 24) % 2 == 0 ? 1 : -1;
-    const auto put = [&block](int offset, int sample) {
-      const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(sample));
-      block[static_cast<size_t>(offset)] = static_cast<std::byte>(value & 0xFF);
-      block[static_cast<size_t>(offset + 1)] = static_cast<std::byte>(value >> 8);
-    };
-    put(frame * 4, sign * amplitudeA);
-    put(frame * 4 + 2, sign * amplitudeB);
-  }
-  const BufferLevels levels = EvaluateBuffer(block, msMode, true);
-  const CalibrationReading reading = ParseCalibration(cal, ".");
-  const CalibrationDivisor divisor = ComputeCalibrationDivisor(reading.Value);
-  ScaleTable table;
-  BuildScaleTable(table);
-  const auto position = [&](std::int32_t peak) {
-    return std::max(1, table.Entries[static_cast<size_t>(LevelIndex(peak, divisor))]);
-  };
-  return {position(levels.PeakA), position(levels.PeakB)};
-}
+// A/B, 8000 and 3000 at -12: indices 613 and 229, 89 + 203 * 41 / 243 = 123.3, 25 + 75 * 31 / 102
+// = 47.8.
+constexpr NeedlePair Quiet{123, 48};
+// A/B, 30000 and 28000 at -12: indices 2306 and 2152, 204 + 680 * 33 / 972 = 227.1 and
+// 204 + 526 * 33 / 972 = 221.9.
+constexpr NeedlePair Loud{227, 222};
+// A/B, 12000 and 4000 at -12: indices 921 and 306, 130 + 268 * 40 / 384 = 157.9 and
+// 56 + 50 * 33 / 154 = 66.7.
+constexpr NeedlePair MidAB{158, 67};
+// M/S of 12000 and 4000 (M 8000, S 4000) at -12: indices 613 and 306.
+constexpr NeedlePair MidMS{123, 67};
+// The same at -20: indices 1596 and 796, 170 + 559 * 34 / 589 = 202.3 and 130 + 143 * 40 / 384
+// = 144.9.
+constexpr NeedlePair MidMSAt20{202, 145};
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -251,25 +247,25 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, NeedlesShowASquareWaveLevelWithTheStoredCalibration) {
-  EXPECT_TRUE(NeedlesReach(ExpectedNeedles(8000, 3000, false, "-12")));
+  EXPECT_TRUE(NeedlesReach(Quiet));
   EXPECT_TRUE(LampsShow(qRgb(41, 0, 0)));
 }
 
 TEST_F(EndToEnd, SamplesAboveTheLampThresholdLightBothLamps) {
   Play(30000, 28000);
   EXPECT_TRUE(LampsShow(qRgb(255, 0, 0)));
-  EXPECT_TRUE(NeedlesReach(ExpectedNeedles(30000, 28000, false, "-12")));
+  EXPECT_TRUE(NeedlesReach(Loud));
 }
 
 TEST_F(EndToEnd, TheMSButtonMovesTheNeedlesToMAndS) {
   Play(12000, 4000);
-  ASSERT_TRUE(NeedlesReach(ExpectedNeedles(12000, 4000, false, "-12")));
+  ASSERT_TRUE(NeedlesReach(MidAB));
   const ControlPlacement placement = PlaceMeterControls(Geometry);
   const QPoint button = OnScreen(Point{placement.MSbutton.X + MSButtonWidth / 2,
                                        placement.MSbutton.Y + MSButtonHeight / 2});
   Xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
            QStringLiteral("click"), QStringLiteral("1")});
-  EXPECT_TRUE(NeedlesReach(ExpectedNeedles(12000, 4000, true, "-12")));
+  EXPECT_TRUE(NeedlesReach(MidMS));
 }
 
 TEST_F(EndToEnd, ALeftDragMovesTheWindow) {
@@ -285,7 +281,7 @@ TEST_F(EndToEnd, ALeftDragMovesTheWindow) {
            QStringLiteral("1")});
   WindowLeft += 40;
   WindowTop += 30;
-  EXPECT_TRUE(NeedlesReach(ExpectedNeedles(12000, 4000, true, "-12")));
+  EXPECT_TRUE(NeedlesReach(MidMS));
 }
 
 TEST_F(EndToEnd, ACalibrationTypedIntoTheDialogMovesTheNeedlesBeforeOk) {
@@ -304,7 +300,7 @@ TEST_F(EndToEnd, ACalibrationTypedIntoTheDialogMovesTheNeedlesBeforeOk) {
   Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
   Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
            QStringLiteral("minus"), QStringLiteral("2"), QStringLiteral("0")});
-  EXPECT_TRUE(NeedlesReach(ExpectedNeedles(12000, 4000, true, "-20")));
+  EXPECT_TRUE(NeedlesReach(MidMSAt20));
 }
 
 TEST_F(EndToEnd, SigtermEndsTheProgramAfterTheDrainAndStoresThePosition) {

@@ -1,0 +1,367 @@
+// The store through a real QSettings file in a temporary folder. QSettings caches a file per
+// process and hands back the types it was given, so a fixture file is written as plain text to a
+// fresh path before anything opens it, and a written file is read back through a fresh copy.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "settings/qt/QSettingsBackend.h"
+#include "settings/Settings.h"
+#include "tests/settings/FirstRunValues.h"
+#include "settings/qt/SettingsPath.h"
+
+namespace ppm {
+namespace {
+
+class SettingsFile : public testing::Test {
+ protected:
+  QString FreshPath() { return Dir.filePath(QStringLiteral("Korvane%1.conf").arg(++Count)); }
+
+  QString FileWith(const QByteArray& text) {
+    const QString path = FreshPath();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+
+  // A copy that no QSettings of this process has seen, so that it is parsed from its text.
+  QString FreshCopy(const QString& path) {
+    const QString copy = FreshPath();
+    EXPECT_TRUE(QFile::copy(path, copy));
+    return copy;
+  }
+
+  static Settings Read(const QString& path) {
+    QSettingsBackend backend(path);
+    Settings settings;
+    ReadSettings(settings, backend);
+    return settings;
+  }
+
+  static QByteArray TextOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The value names the file holds, in file order, read from its lines.
+  static QStringList NamesIn(const QString& path) {
+    QStringList names;
+    for (const QByteArray& line : TextOf(path).split('\n')) {
+      const qsizetype equals = line.indexOf('=');
+      if (equals > 0 && !line.startsWith('[')) {
+        names << QString::fromUtf8(line.left(equals));
+      }
+    }
+    return names;
+  }
+
+  QTemporaryDir Dir;
+  int Count = 0;
+};
+
+TEST_F(SettingsFile, FirstRunReadsTheFallbacksAndWritesNothing) {
+  const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
+  const Settings settings = Read(path);
+  test::ExpectFirstRunValues(settings);
+  EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(SettingsFile, AConfirmStoresSevenValuesThatTheNextStartReads) {
+  const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
+  Settings confirmed;
+  // A leading blank, a typographic minus and a comma locale's decimal: one text, as typed.
+  confirmed.CalText = " \xe2\x88\x92" "12,5";
+  confirmed.MeterSize = 300;
+  confirmed.OnTop = true;
+  confirmed.ShowMS = false;
+  confirmed.Msix = false;
+  QSettingsBackend backend(path);
+  WriteSettings(confirmed, backend, -1200, 5);
+
+  EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
+  const Settings next = Read(FreshCopy(path));
+  EXPECT_EQ(next.CalText, " \xe2\x88\x92" "12,5");
+  EXPECT_EQ(next.MeterSize, 300);
+  EXPECT_TRUE(next.OnTop);
+  EXPECT_FALSE(next.ShowMS);
+  EXPECT_FALSE(next.Msix);
+  EXPECT_EQ(next.StartLeft, -1200);
+  EXPECT_EQ(next.StartTop, 5);
+}
+
+struct CaseOfOnTop {
+  const char* Stored;
+  bool Expected;
+};
+
+void PrintTo(const CaseOfOnTop& c, std::ostream* out) {
+  *out << QByteArray(c.Stored).split('\n').at(1).toStdString();
+}
+
+class OnTopNames : public SettingsFile, public testing::WithParamInterface<CaseOfOnTop> {};
+
+TEST_P(OnTopNames, AreOneValueWhateverTheCase) {
+  const QString path = FileWith(GetParam().Stored);
+  EXPECT_EQ(Read(path).OnTop, GetParam().Expected);
+
+  // The next confirm replaces it: the file holds the name once, as written.
+  Settings settings;
+  settings.OnTop = !GetParam().Expected;
+  QSettingsBackend backend(path);
+  WriteSettings(settings, backend, 0, 0);
+  EXPECT_EQ(NamesIn(path).filter(QStringLiteral("ontop"), Qt::CaseInsensitive),
+            QStringList{"ontop"});
+  EXPECT_EQ(Read(FreshCopy(path)).OnTop, !GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, OnTopNames,
+                         testing::Values(CaseOfOnTop{"[General]\nontop=0\n", false},
+                                         CaseOfOnTop{"[General]\nontop=1\n", true},
+                                         CaseOfOnTop{"[General]\nOnTop=1\n", true},
+                                         CaseOfOnTop{"[General]\nONTOP=0\n", false}));
+
+TEST_F(SettingsFile, AWriteReplacesEveryOtherCaseOfItsName) {
+  const QString path = FileWith("[General]\nSIZE=999\nLeft=1\nTOP=2\nCal=x\n");
+  QSettingsBackend backend(path);
+  WritePosition(backend, 30, 40);
+  EXPECT_EQ(NamesIn(path), (QStringList{"Cal", "SIZE", "left", "top"}));
+  WriteSettings(Settings(), backend, 30, 40);
+  EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
+}
+
+struct StoredSize {
+  const char* Line;
+  std::int32_t Expected;
+};
+
+void PrintTo(const StoredSize& c, std::ostream* out) { *out << c.Line; }
+
+class IntegerRead : public SettingsFile, public testing::WithParamInterface<StoredSize> {};
+
+TEST_P(IntegerRead, TakesOnlyAWholeSigned32BitDecimal) {
+  const QString path = FileWith(QByteArray("[General]\n") + GetParam().Line + "\n");
+  EXPECT_EQ(Read(path).MeterSize, GetParam().Expected) << GetParam().Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntegerRead,
+    testing::Values(StoredSize{"Size=600", 600}, StoredSize{"size=50", 50},
+                    StoredSize{"Size=5000", 5000}, StoredSize{"Size=-7", -7},
+                    StoredSize{"Size=2147483647", 2147483647}, StoredSize{"Size=2147483648", 420},
+                    StoredSize{"Size=-2147483649", 420}, StoredSize{"Size=\"600\"x", 420},
+                    StoredSize{"Size=600px", 420}, StoredSize{"Size=4.2e2", 420},
+                    StoredSize{"Size=0x258", 420}, StoredSize{"Size=+600", 420},
+                    StoredSize{"Size=", 420}, StoredSize{"Size=true", 420},
+                    StoredSize{"Size=600, 700", 420}, StoredSize{"Size=\" 600\"", 420}));
+
+TEST_F(SettingsFile, NegativeAndLargePositionsReadBack) {
+  const Settings settings = Read(FileWith("[General]\nleft=-1200\ntop=5000\n"));
+  EXPECT_EQ(settings.StartLeft, -1200);
+  EXPECT_EQ(settings.StartTop, 5000);
+}
+
+struct StoredCal {
+  const char* Line;
+  const char* Expected;
+};
+
+void PrintTo(const StoredCal& c, std::ostream* out) { *out << c.Line; }
+
+class CalRead : public SettingsFile, public testing::WithParamInterface<StoredCal> {};
+
+// Anything but a text reads as a missing "cal", which start-up replaces by the default.
+TEST_P(CalRead, TakesTextAndTreatsOtherTypesAsMissing) {
+  EXPECT_EQ(Read(FileWith(QByteArray("[General]\n") + GetParam().Line + "\n")).CalText,
+            GetParam().Expected)
+      << GetParam().Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CalRead,
+                         testing::Values(StoredCal{"cal=-20", "-20"},
+                                         StoredCal{"CAL=\" -12 \"", " -12 "},
+                                         StoredCal{"cal=\"-12,5\"", "-12,5"},
+                                         StoredCal{"cal=", ""}, StoredCal{"cal=-12, -20", ""},
+                                         StoredCal{"cal=@ByteArray(-20)", ""},
+                                         StoredCal{"cal=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x14)", ""},
+                                         StoredCal{"cal=@String(-20)", "-20"},
+                                         StoredCal{"cal=\xe2\x88\x92" "20", "\xe2\x88\x92" "20"}));
+
+TEST_F(SettingsFile, ADamagedFileStillStartsTheMeterAndTheNextConfirmCleansIt) {
+  const QString path = FileWith(
+      "this line is no value\n[General]\nSize=300\n\x01\x02\xff binary\nleft=-5\n[broken\ntop=9\n");
+  const Settings settings = Read(path);
+  EXPECT_EQ(settings.MeterSize, 300);
+  EXPECT_EQ(settings.StartLeft, -5);
+  EXPECT_EQ(settings.StartTop, 200);
+
+  Settings confirmed;
+  confirmed.CalText = "-18";
+  QSettingsBackend backend(path);
+  WriteSettings(confirmed, backend, 1, 2);
+  QSettings parsed(FreshCopy(path), QSettings::IniFormat);
+  parsed.childKeys();
+  EXPECT_EQ(parsed.status(), QSettings::NoError);
+  EXPECT_EQ(Read(FreshCopy(path)).CalText, "-18");
+}
+
+TEST_F(SettingsFile, APathThatIsAFolderReadsFallbacksAndRefusesTheFirstWrite) {
+  const QString path = FreshPath();
+  ASSERT_TRUE(QDir().mkpath(path));
+  const Settings settings = Read(path);
+  EXPECT_EQ(settings.MeterSize, 420);
+  EXPECT_FALSE(settings.OnTop);
+  EXPECT_EQ(settings.StartLeft, 200);
+
+  QSettingsBackend backend(path);
+  try {
+    WriteSettings(Settings(), backend, 1, 2);
+    FAIL() << "a folder took the settings";
+  } catch (const SettingsError& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'cal'");
+  }
+  try {
+    WritePosition(backend, 1, 2);
+    FAIL() << "a folder took the position";
+  } catch (const SettingsError& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'left'");
+  }
+}
+
+TEST_F(SettingsFile, APathUnderARegularFileRefusesTheWrite) {
+  const QString blocker = FileWith("not a folder");
+  QSettingsBackend backend(blocker + QStringLiteral("/Korvane.conf"));
+  EXPECT_THROW(WriteSettings(Settings(), backend, 1, 2), SettingsError);
+}
+
+TEST_F(SettingsFile, ADamagedFileThatCannotBeWrittenStillRefuses) {
+  // A damaged file keeps QSettings' status at FormatError, which would hide the refusal. A
+  // read-only sysfs attribute is damaged INI ("0-1") that even root cannot open for writing.
+  const QString target = QStringLiteral("/sys/devices/system/cpu/online");
+  QFile probe(target);
+  if (!probe.open(QIODevice::ReadOnly) || QFile(target).open(QIODevice::ReadWrite)) {
+    GTEST_SKIP() << "no read-only sysfs attribute to stand for an unwritable damaged file";
+  }
+  const QString path = FreshPath();
+  ASSERT_TRUE(QFile::link(target, path));
+  QSettingsBackend backend(path);
+  try {
+    WritePosition(backend, 1, 2);
+    FAIL() << "the write was taken as made";
+  } catch (const SettingsError& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'left'");
+  }
+}
+
+struct PathCase {
+  const char* XdgConfigHome;
+  const char* Expected;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << "XDG_CONFIG_HOME=" << c.XdgConfigHome;
+}
+
+class SettingsPathFrom : public testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsPathFrom, FollowsTheXdgRule) {
+  EXPECT_EQ(SettingsFilePath(QString::fromUtf8(GetParam().XdgConfigHome),
+                             QStringLiteral("/home/user")),
+            QString::fromUtf8(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsPathFrom,
+    testing::Values(PathCase{"/srv/cfg", "/srv/cfg/Moswick/Korvane.conf"},
+                    PathCase{"/srv/cfg/", "/srv/cfg/Moswick/Korvane.conf"},
+                    PathCase{"", "/home/user/.config/Moswick/Korvane.conf"},
+                    PathCase{"relative/cfg", "/home/user/.config/Moswick/Korvane.conf"}));
+
+// Two copies of the meter writing at once, and a copy killed in the middle of its writes: the
+// file is always whole (QSettings writes a new file under a lock file and renames it in place).
+class TwoCopies : public SettingsFile {
+ protected:
+  static void StartWriter(QProcess& writer, const QString& path, const char* tag, int passes) {
+    writer.start(QStringLiteral(PPM_SETTINGS_WRITER),
+                 {path, QString::fromLatin1(tag), QString::number(passes)});
+    ASSERT_TRUE(writer.waitForStarted());
+  }
+
+  // The file parses, holds each of the seven names once, and every value comes from a pass of
+  // the given writers: "cal" from pass n and the integers from pass n or, where the pass was cut
+  // short after "cal", from pass n - 1.
+  void ExpectWhole(const QString& path, const QStringList& tags, int lastPass) {
+    EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
+    const QString copy = FreshCopy(path);
+    QSettings parsed(copy, QSettings::IniFormat);
+    parsed.childKeys();
+    EXPECT_EQ(parsed.status(), QSettings::NoError);
+    const Settings settings = Read(copy);
+    const QString cal = QString::fromStdString(settings.CalText);
+    EXPECT_TRUE(tags.contains(cal.left(1))) << cal.toStdString();
+    const int pass = cal.mid(1).toInt();
+    if (lastPass > 0) {
+      EXPECT_EQ(pass, lastPass);
+    }
+    for (const std::int32_t value : {settings.MeterSize, settings.StartLeft, -settings.StartTop}) {
+      EXPECT_TRUE(value == pass || value == pass - 1) << value << " in pass " << pass;
+    }
+  }
+};
+
+TEST_F(TwoCopies, WritingAtOnceLeavesEveryValueOnce) {
+  const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
+  QProcess first;
+  QProcess second;
+  StartWriter(first, path, "A", 60);
+  StartWriter(second, path, "B", 60);
+  ASSERT_TRUE(first.waitForFinished(120000));
+  ASSERT_TRUE(second.waitForFinished(120000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  ExpectWhole(path, {"A", "B"}, 60);
+}
+
+// A writer killed inside QLockFile's own few instructions leaves a lock file without its owner's
+// name, which QSettings takes for stale only once it is 30 seconds old. The test does not wait
+// for that: it ages such a lock file by a minute, as the clock would.
+TEST_F(TwoCopies, AWriterKilledMidPassLeavesAWholeFileAndNoLock) {
+  const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
+  const QString lock = path + QStringLiteral(".lock");
+  const char* const tags[] = {"K", "L", "M"};
+  for (int round = 0; round < 3; ++round) {
+    QProcess writer;
+    StartWriter(writer, path, tags[round], 0);
+    // Past its second pass, so that every value left comes from this writer.
+    const QByteArray secondPass = QByteArray("cal=") + tags[round] + "3";
+    QDeadlineTimer deadline(20000);
+    while (!TextOf(path).contains(secondPass)) {
+      ASSERT_FALSE(deadline.hasExpired()) << "the writer never finished its second pass";
+      QThread::msleep(2);
+    }
+    QThread::msleep(10 + 15 * round);
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished());
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
+    ExpectWhole(path, {tags[round]}, 0);
+    QFile left(lock);
+    if (left.exists() && left.size() == 0 && left.open(QIODevice::ReadWrite)) {
+      left.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+  }
+  // A lock left by the killed writer is stale and does not refuse the next pass.
+  QSettingsBackend backend(path);
+  WritePosition(backend, 77, -77);
+  EXPECT_EQ(Read(FreshCopy(path)).StartLeft, 77);
+}
+
+}  // namespace
+}  // namespace ppm
