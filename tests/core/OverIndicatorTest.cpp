@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace ppm {
 
@@ -42,26 +43,37 @@ TEST_F(OverIndicatorTest, QuietBuffersFromZeroDarkenBothLamps) {
   for (int n = 0; n < 3; ++n) Step(NotOver, 0, Dark, Dark, 0);
 }
 
-TEST_F(OverIndicatorTest, LeftOverOnceGoesDarkFifteenBuffersLater) {
-  Step(Over, 0, Lit, Unchanged, 29);
-  for (int n = 1; n <= 14; ++n) Step(0, 0, Unchanged, Unchanged, 29 - 2 * n);
-  Step(0, 0, Dark, Dark, 0);
+// One over-level buffer, then quiet ones: the hold runs down by two a buffer, each lamp keeps its
+// state (Unchanged) meanwhile, and the lamps go dark at the buffers the hold's parity decides.
+struct OverOnceCase {
+  const char* Name;
+  std::int32_t LastA;  // the over-level buffer's last magnitudes
+  std::int32_t LastB;
+  LampActions First;  // what the over-level buffer does
+  std::int32_t HoldAfterFirst;
+  LampActions AfterHold;  // the buffer after fourteen quiet ones; the next darkens both
+};
+
+std::ostream& operator<<(std::ostream& os, const OverOnceCase& c) { return os << c.Name; }
+
+class OverOnceTest : public OverIndicatorTest, public testing::WithParamInterface<OverOnceCase> {};
+
+TEST_P(OverOnceTest, HoldsThenDarkens) {
+  const OverOnceCase& c = GetParam();
+  Step(c.LastA, c.LastB, c.First.Left, c.First.Right, c.HoldAfterFirst);
+  for (int n = 1; n <= 14; ++n) Step(0, 0, Unchanged, Unchanged, c.HoldAfterFirst - 2 * n);
+  Step(0, 0, c.AfterHold.Left, c.AfterHold.Right, 0);
   Step(0, 0, Dark, Dark, 0);
 }
 
-TEST_F(OverIndicatorTest, RightOverOnceGoesDarkOneBufferBeforeTheLeft) {
-  Step(0, Over, Dark, Lit, 30);
-  for (int n = 1; n <= 14; ++n) Step(0, 0, Unchanged, Unchanged, 30 - 2 * n);
-  Step(0, 0, Unchanged, Dark, 0);
-  Step(0, 0, Dark, Dark, 0);
-}
-
-TEST_F(OverIndicatorTest, BothOverOnceDarkenRightThenLeft) {
-  Step(Over, Over, Lit, Lit, 30);
-  for (int n = 1; n <= 14; ++n) Step(0, 0, Unchanged, Unchanged, 30 - 2 * n);
-  Step(0, 0, Unchanged, Dark, 0);
-  Step(0, 0, Dark, Dark, 0);
-}
+// Left over: the hold starts at 29 and goes dark fifteen buffers later, both lamps at once. Right
+// over, or both: 30, and the right lamp goes dark one buffer before the left.
+INSTANTIATE_TEST_SUITE_P(
+    Dials, OverOnceTest,
+    testing::Values(OverOnceCase{"LeftOver", Over, 0, {Lit, Unchanged}, 29, {Dark, Dark}},
+                    OverOnceCase{"RightOver", 0, Over, {Dark, Lit}, 30, {Unchanged, Dark}},
+                    OverOnceCase{"BothOver", Over, Over, {Lit, Lit}, 30, {Unchanged, Dark}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OverIndicatorTest, BothOverEveryBufferStayLit) {
   for (int n = 0; n < 40; ++n) Step(Over, 46478, Lit, Lit, 30);
