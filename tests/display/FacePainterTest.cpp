@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RecordingCanvas.h"
 #include "display/FacePainter.h"
 #include "display/NeedlePainter.h"
+#include "tests/support/ColourFigures.h"
+#include "tests/support/RecordingCanvas.h"
 
 namespace ppm {
 namespace {
 
-// The colours as figures (0x00BBGGRR), not as the display's names for them.
-constexpr Colour Black = 0x000000;
-constexpr Colour White = 0xFFFFFF;
-constexpr Colour BevelTopGrey = 0x1A2020;
-constexpr Colour BevelSideGrey = 0x292525;
-constexpr Colour BevelBottomGrey = 0x433333;
+using test::Black;
+using test::White;
+using test::BevelTopGrey;
+using test::BevelSideGrey;
+using test::BevelBottomGrey;
 
 using test::Op;
 using test::Recorded;

@@ -2,18 +2,18 @@
 
 #include <limits>
 
-#include "tests/support/RecordingCanvas.h"
 #include "display/FacePainter.h"
 #include "display/NeedlePainter.h"
+#include "tests/support/ColourFigures.h"
+#include "tests/support/RecordingCanvas.h"
 
 namespace ppm {
 namespace {
 
-// The colours as figures (0x00BBGGRR), not as the display's names for them.
-constexpr Colour Black = 0x000000;
-constexpr Colour White = 0xFFFFFF;
-constexpr Colour LampRed = 0x0000FF;
-constexpr Colour LampDarkRed = 0x000029;
+using test::Black;
+using test::White;
+using test::LampRed;
+using test::LampDarkRed;
 
 using test::Op;
 using test::Recorded;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "meter/RunningMeter.h"
+#include "tests/support/ColourFigures.h"
 #include "tests/support/FrameEncoder.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/ScriptedWaveInput.h"
@@ -18,9 +19,8 @@
 namespace ppm {
 namespace {
 
-// The colours as figures (0x00BBGGRR), not as the display's names for them.
-constexpr Colour LampRed = 0x0000FF;
-constexpr Colour LampDarkRed = 0x000029;
+using test::LampRed;
+using test::LampDarkRed;
 // The design layout, 462 wide: the lamps' left edges.
 constexpr std::int32_t LampAX = 200;
 constexpr std::int32_t LampBX = 420;
