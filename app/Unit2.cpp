@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/MeterIcon.h"
@@ -185,9 +186,24 @@ void TForm2::ResetCalibrationField(const Settings& settings) {
   Edit1->setText(QString::fromStdString(settings.CalText));
 }
 
+void TForm2::SetOwner(QWidget* owner) { Owner = owner; }
+
+void TForm2::KeepAboveOwner() {
+  if (!Owner) return;
+  // Before the showing: flags set on the hidden dialog reach the window manager with its map.
+  const bool ownerOnTop = Owner->windowHandle() != nullptr &&
+                          Owner->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != ownerOnTop) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, ownerOnTop);
+  }
+  winId();
+  if (QWindow* window = windowHandle()) window->setTransientParent(Owner->windowHandle());
+}
+
 int TForm2::ShowModal() {
+  KeepAboveOwner();
   if (ShownBefore) {
-    move(LastPosition);
+    setGeometry(QRect(LastPosition, size()));
   } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -246,7 +262,7 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::hideEvent(QHideEvent* event) {
-  LastPosition = pos();
+  LastPosition = geometry().topLeft();
   LastFocus = focusWidget();
   ShownBefore = true;
   QDialog::hideEvent(event);

@@ -35,9 +35,14 @@ class TForm2 : public QDialog, public CalibrationField {
   Q_OBJECT
 
  public:
-  // No parent: a dialog parented to the meter window would be kept above it, while an
-  // always-on-top meter must stay in front of the dialog.
+  // No QObject parent: the dialog lives as long as the program, apart from the meter window's
+  // children. It is kept above the meter window while shown (see SetOwner).
   TForm2();
+
+  // The window the dialog belongs to: a window manager stacks the shown dialog above it (transient
+  // for it, and in its always-on-top layer when the meter is there), so that an always-on-top
+  // meter never covers the dialog's controls.
+  void SetOwner(QWidget* owner);
 
   // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
   // CheckBox1, CheckBox2, the radio group.
@@ -48,7 +53,8 @@ class TForm2 : public QDialog, public CalibrationField {
   // Puts the stored calibration back into the live field.
   void ResetCalibrationField(const Settings& settings);
   // Shows the dialog application-modal and returns mrOk after OK, mrCancel after any other end:
-  // its close button, or "Exit program" ending every event loop.
+  // its close button, or "Exit program" ending every event loop. The first showing is centred on
+  // the screen; later ones put the dialog's client area where it was when it was last hidden.
   int ShowModal();
 
   void Button1Click();
@@ -90,8 +96,14 @@ class TForm2 : public QDialog, public CalibrationField {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void KeepAboveOwner();
+
   bool ShownBefore = false;
-  QPoint LastPosition;           // where the dialog was last hidden, screen pixels
+  // Where the client area's top-left was when the dialog was last hidden, screen pixels. The
+  // client area, not the frame: a window manager reports the frame's extents late or not at all,
+  // and a frame position taken one way and given back the other drifts by them at every showing.
+  QPoint LastPosition;
+  QPointer<QWidget> Owner;       // the meter window
   QPointer<QWidget> LastFocus;   // the control that had the focus when last hidden
   QColor NormalFieldColour;      // the style's window colour of an edit box
 };

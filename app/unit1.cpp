@@ -16,6 +16,7 @@
 #include "app/ErrorBox.h"
 #include "app/MeterControls.h"
 #include "app/Unit2.h"
+#include "app/WindowPlacement.h"
 #include "display/FontSize.h"
 #include "display/qt/BackingImageCopy.h"
 #include "display/qt/SurfacePresenter.h"
@@ -80,10 +81,8 @@ void TForm1::FormCreate() {
   QFont labelFont(QStringLiteral("arial"));
   labelFont.setBold(true);
   labelFont.setPixelSize(FontPixelSize(placement.LabelFontSize));
-  for (ChannelLabel* label : {Label2, Label3}) {
-    label->setFont(labelFont);
-    label->adjustSize();
-  }
+  for (ChannelLabel* label : {Label2, Label3}) label->setFont(labelFont);
+  SetChannelLabels();
   MSbutton->move(client + QPoint(placement.MSbutton.X, placement.MSbutton.Y));
 
   if (Settings.CalText.empty()) Settings.CalText = "-12";
@@ -99,6 +98,10 @@ void TForm1::FormCreate() {
 
   ApplyHeight();
   setWindowTitle(QStringLiteral(" PPM"));
+  // The stored state from the first mapping on: some window managers (icewm among them) never let
+  // a window leave an always-on-top state it was mapped with, and the first paint would set this
+  // same state anyway.
+  setWindowFlag(Qt::WindowStaysOnTopHint, Settings.OnTop);
 
   std::weak_ptr<std::atomic<bool>> open = DeliveriesOpen;
   Running.OpenCapture([this, open](std::unique_ptr<CaptureBuffer> buffer) {
@@ -110,6 +113,7 @@ void TForm1::FormCreate() {
 
 void TForm1::SetDialog(TForm2* dialog) {
   Dialog = dialog;
+  Dialog->SetOwner(this);
   Running.AttachCalibrationField(*dialog);
 }
 
@@ -132,6 +136,14 @@ void TForm1::ShowAtStart() {
 void TForm1::ApplyHeight() {
   const MeterGeometry& geometry = Running.Geometry();
   resize(width(), Settings.ShowMS ? geometry.HeightFull : geometry.HeightCompact);
+}
+
+void TForm1::SetChannelLabels() {
+  Label2->setText(MSMode ? QStringLiteral("M") : QStringLiteral("A"));
+  Label3->setText(MSMode ? QStringLiteral("S") : QStringLiteral("B"));
+  // Each caption gets the width it needs: "M" is wider than the "A" a label starts with.
+  Label2->adjustSize();
+  Label3->adjustSize();
 }
 
 void TForm1::ApplyDialMode() { Running.SetDialMode(DialModeOf(MSMode, Settings.Msix)); }
@@ -166,7 +178,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormActivate() {
   Activated = true;
-  setGeometry(Settings.StartLeft, Settings.StartTop, Running.Geometry().MeterWidth, height());
+  const QPoint start = ReachableStart(QPoint(Settings.StartLeft, Settings.StartTop),
+                                      QSize(Running.Geometry().MeterWidth, height()));
+  setGeometry(start.x(), start.y(), Running.Geometry().MeterWidth, height());
 }
 
 void TForm1::RequestFormPaint() {
@@ -182,7 +196,9 @@ void TForm1::FormPaint() {
   PaintPending = false;
   ++PaintCount;
   RefreshTopmost();
-  if (Dialog != nullptr) Dialog->ResetCalibrationField(Settings);
+  // While the dialog is shown its field holds what the user is typing: a repaint of the meter
+  // (the dialog dragged across it) leaves it alone. Cancel puts the stored text back.
+  if (Dialog != nullptr && !Dialog->isVisible()) Dialog->ResetCalibrationField(Settings);
   Running.PaintFace(width(), height());
   Canvas.TakeDrawnRegion();
   PresentSurface(Presenter->TakeAll());
@@ -248,7 +264,9 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double-click is a press like any other, after the double-click itself.
   if (event->button() == Qt::LeftButton) FormDblClick();
+  mousePressEvent(event);
 }
 
 void TForm1::FormDblClick() {
@@ -259,8 +277,7 @@ void TForm1::FormDblClick() {
 void TForm1::MSButtonClick() {
   MSMode = !MSMode;
   ApplyDialMode();
-  Label2->setText(MSMode ? QStringLiteral("M") : QStringLiteral("A"));
-  Label3->setText(MSMode ? QStringLiteral("S") : QStringLiteral("B"));
+  SetChannelLabels();
   // The face is repainted at once, inside the click.
   PaintPending = false;
   FormPaint();

@@ -77,6 +77,7 @@ class TForm1 : public QWidget {
   void RunSettingsDialog();
   void ApplyHeight();
   void ApplyDialMode();
+  void SetChannelLabels();
   void PresentSurface(const QRegion& surfaceRegion);
   void PresentDrawn();
   void StopDeliveries();

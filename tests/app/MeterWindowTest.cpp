@@ -25,73 +25,15 @@
 #include "settings/qt/QSettingsBackend.h"
 #include "app/Unit2.h"
 #include "app/unit1.h"
+#include "tests/app/MeterWindowFixture.h"
 #include "tests/support/ScriptedWaveInput.h"
 
 namespace ppm {
 namespace {
 
+using test::MeterWindow;
 using test::ScriptedWaveInput;
 using test::WaveCall;
-
-class MeterWindow : public ::testing::Test {
- protected:
-  // Writes the settings file as text before any QSettings opens it; empty text: a first run.
-  void Start(const QString& storedSettings = {}) {
-    ASSERT_TRUE(Folder.isValid());
-    Path = Folder.filePath(QStringLiteral("Korvane.conf"));
-    if (!storedSettings.isEmpty()) {
-      QFile file(Path);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-      QTextStream(&file) << storedSettings;
-    }
-    auto device = std::make_unique<ScriptedWaveInput>();
-    Device = device.get();
-    Form1 = std::make_unique<TForm1>(std::move(device), std::make_unique<QSettingsBackend>(Path));
-    Form1->FormCreate();
-    Form2 = std::make_unique<TForm2>();
-    Form1->SetDialog(Form2.get());
-    Form1->ShowAtStart();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1.get()));
-    Settle();
-  }
-
-  void TearDown() override {
-    // The device goes with the window; nothing may reach the window after it.
-    Form1.reset();
-    Form2.reset();
-  }
-
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  }
-
-  // The device returns its oldest buffer filled with silence and the window handles the event.
-  void OneBuffer() {
-    const std::vector<std::byte> silence(BufferBytes);
-    ASSERT_TRUE(Device->ReturnNext(silence));
-    Settle();
-  }
-
-  QPoint SurfacePoint() const { return {Form1->Meter().Geometry().LampAX - 20, Form1->Meter().Geometry().LampTop}; }
-
-  // Runs check while the next modal dialog is up, then ends it with end.
-  static void WhileDialogShows(const std::function<void(TForm2&)>& check,
-                               const std::function<void(TForm2&)>& end, bool* shown) {
-    QTimer::singleShot(50, [=] {
-      auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      *shown = true;
-      check(*dialog);
-      end(*dialog);
-    });
-  }
-
-  QTemporaryDir Folder;
-  QString Path;
-  ScriptedWaveInput* Device = nullptr;
-  std::unique_ptr<TForm1> Form1;
-  std::unique_ptr<TForm2> Form2;
-};
 
 TEST_F(MeterWindow, AFirstStartOpensAt200200420WideWithTheStripAndPaintsOnce) {
   Start();
@@ -108,9 +50,10 @@ TEST_F(MeterWindow, AFirstStartOpensAt200200420WideWithTheStripAndPaintsOnce) {
   EXPECT_EQ(Form1->Surface().pixel(200, 2), qRgb(32, 32, 26));
 }
 
+// A window dragged partly off the screen opens where it was left.
 TEST_F(MeterWindow, StoredSettingsGiveSizePositionAndTopmost) {
-  Start(QStringLiteral("[General]\ncal=-20\nSize=600\nontop=1\nShowMS=0\nleft=-1200\ntop=40\n"));
-  EXPECT_EQ(Form1->geometry(), QRect(-1200, 40, 600, 212));
+  Start(QStringLiteral("[General]\ncal=-20\nSize=600\nontop=1\nShowMS=0\nleft=-580\ntop=40\n"));
+  EXPECT_EQ(Form1->geometry(), QRect(-580, 40, 600, 212));
   EXPECT_TRUE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-20"));
 }
@@ -290,6 +233,8 @@ TEST_F(MeterWindow, ACloseRequestDrainsTheCaptureThenClosesAndStoresThePosition)
 
 namespace ppm {
 namespace {
+
+using test::MeterWindow;
 
 // Run in its own CTest entry under a German locale (LC_ALL=de_DE.UTF-8, with the build's own
 // compiled locale); once the QApplication exists the C library reads and writes numbers with a

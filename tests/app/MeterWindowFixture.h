@@ -1,0 +1,88 @@
+#pragma once
+// The meter window on the offscreen platform, with the scripted device standing for the sound
+// input and, unless a test gives another store, a real settings file in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/Unit2.h"
+#include "app/unit1.h"
+#include "settings/qt/QSettingsBackend.h"
+#include "tests/support/ScriptedWaveInput.h"
+
+namespace ppm::test {
+
+class MeterWindow : public ::testing::Test {
+ protected:
+  // Writes the settings file as text before any QSettings opens it; empty text: a first run.
+  void Start(const QString& storedSettings = {}) {
+    ASSERT_TRUE(Folder.isValid());
+    Path = Folder.filePath(QStringLiteral("Korvane.conf"));
+    if (!storedSettings.isEmpty()) {
+      QFile file(Path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+      QTextStream(&file) << storedSettings;
+    }
+    StartWith(std::make_unique<QSettingsBackend>(Path));
+  }
+
+  // Starts the meter on the given settings backend.
+  void StartWith(std::unique_ptr<SettingsBackend> store) {
+    auto device = std::make_unique<ScriptedWaveInput>();
+    Device = device.get();
+    Form1 = std::make_unique<TForm1>(std::move(device), std::move(store));
+    Form1->FormCreate();
+    Form2 = std::make_unique<TForm2>();
+    Form1->SetDialog(Form2.get());
+    Form1->ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1.get()));
+    Settle();
+  }
+
+  void TearDown() override {
+    // The device goes with the window; nothing may reach the window after it.
+    Form1.reset();
+    Form2.reset();
+  }
+
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+
+  // The device returns its oldest buffer filled with silence and the window handles the event.
+  void OneBuffer() {
+    const std::vector<std::byte> silence(BufferBytes);
+    ASSERT_TRUE(Device->ReturnNext(silence));
+    Settle();
+  }
+
+  QPoint SurfacePoint() const { return {Form1->Meter().Geometry().LampAX - 20, Form1->Meter().Geometry().LampTop}; }
+
+  // Runs check while the next modal dialog is up, then ends it with end.
+  static void WhileDialogShows(const std::function<void(TForm2&)>& check,
+                               const std::function<void(TForm2&)>& end, bool* shown) {
+    QTimer::singleShot(50, [=] {
+      auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      *shown = true;
+      check(*dialog);
+      end(*dialog);
+    });
+  }
+
+  QTemporaryDir Folder;
+  QString Path;
+  ScriptedWaveInput* Device = nullptr;
+  std::unique_ptr<TForm1> Form1;
+  std::unique_ptr<TForm2> Form2;
+};
+
+}  // namespace ppm::test
