@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -202,12 +203,16 @@ void TForm2::KeepAboveOwner() {
 
 int TForm2::ShowModal() {
   KeepAboveOwner();
-  if (ShownBefore) {
-    setGeometry(QRect(LastPosition, size()));
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  if (!ShownBefore) {
+    // The first showing: the client area centred on the primary screen's free area.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+    LastPosition = QPoint(area.x() + (area.width() - width()) / 2,
+                          area.y() + (area.height() - height()) / 2);
   }
+  setGeometry(QRect(LastPosition, size()));
+  PlacementToCheck = true;
+  QTimer::singleShot(PlacementCheckMs, this, [this] { PlacementToCheck = false; });
   const int result = exec();
   // "Exit program" ends the loop without hiding the dialog.
   if (isVisible()) {
@@ -259,6 +264,17 @@ void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   QWidget* const focus = ShownBefore && LastFocus ? LastFocus.data() : Edit1;
   focus->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  // Some window managers (icewm) place a window at its mapping as if the client's position were
+  // its frame's. Shortly after a showing, the first report of the client anywhere else than asked
+  // puts it back.
+  if (PlacementToCheck && isVisible() && geometry().topLeft() != LastPosition) {
+    PlacementToCheck = false;
+    setGeometry(QRect(LastPosition, size()));
+  }
 }
 
 void TForm2::hideEvent(QHideEvent* event) {

@@ -94,16 +94,22 @@ class TForm2 : public QDialog, public CalibrationField {
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void KeepAboveOwner();
 
   bool ShownBefore = false;
-  // Where the client area's top-left was when the dialog was last hidden, screen pixels. The
+  // Where the client area's top-left is to be shown: where it was when the dialog was last hidden,
+  // or centred before the first showing; screen pixels. The
   // client area, not the frame: a window manager reports the frame's extents late or not at all,
   // and a frame position taken one way and given back the other drifts by them at every showing.
   QPoint LastPosition;
   QPointer<QWidget> Owner;       // the meter window
+  // A showing's placement is checked against LastPosition at the moves the window manager
+  // reports within this many milliseconds of the showing (later moves are the user's).
+  static constexpr int PlacementCheckMs = 1000;
+  bool PlacementToCheck = false;
   QPointer<QWidget> LastFocus;   // the control that had the focus when last hidden
   QColor NormalFieldColour;      // the style's window colour of an edit box
 };

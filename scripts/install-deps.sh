@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-liberation fontconfig
   libpulse-dev pulseaudio-utils
-  xvfb xauth xdotool x11-apps imagemagick procps
+  xvfb xauth xdotool x11-apps x11-utils imagemagick procps openbox icewm wmctrl
   locales
 )
 

@@ -380,12 +380,15 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
   QPoint firstPosition;
   QWidget* firstFocus = nullptr;
   RunModal([&] {
-    firstPosition = Form.pos();
+    firstPosition = Form.geometry().topLeft();
     firstFocus = Form.focusWidget();
-    Form.move(12, 34);
+    // The user moves the dialog, later than a window manager's own placement would come.
+    QTest::qWait(1200);
+    Form.setGeometry(QRect(QPoint(12, 34), Form.size()));
     Form.CheckBox1->setFocus();
     Form.Button1->click();  // a mouse click would give OK the focus
   });
+  // The dialog's own area, 337 x 369, centred.
   EXPECT_EQ(firstPosition, QPoint(area.x() + (area.width() - 337) / 2,
                                   area.y() + (area.height() - 369) / 2));
   EXPECT_EQ(firstFocus, Form.Edit1);
@@ -393,7 +396,7 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
   QPoint secondPosition;
   QWidget* secondFocus = nullptr;
   RunModal([&] {
-    secondPosition = Form.pos();
+    secondPosition = Form.geometry().topLeft();
     secondFocus = Form.focusWidget();
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
   });

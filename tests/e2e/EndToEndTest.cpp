@@ -1,58 +1,30 @@
-// The real program, release build, under Xvfb with a private PulseAudio daemon: square waves of
-// known levels are played into the daemon's null sink, whose monitor the meter records, and the
-// needles and lamps are read back from screenshots of the real window.
+// The real program, release build, under Xvfb with a private PulseAudio daemon (and in a second
+// CTest entry under openbox as well): square waves of known levels are played into the daemon's
+// null sink, whose monitor the meter records, and the needles and lamps are read back from
+// screenshots of the real window.
 //
 // The tests share one running meter and run in their order of declaration: each goes on from the
 // state the previous one left (levels, M-S mode, window position, the open dialog).
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <QThread>
 #include <array>
-#include <chrono>
-#include <csignal>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
 #include "display/MeterGeometry.h"
+#include "tests/e2e/MeterSession.h"
 
 namespace ppm {
 namespace {
 
 using namespace std::chrono_literals;
+using test::WaitFor;
 
-constexpr int BorderPx = 2;  // the meter window's margin around its surface
+using test::RunCommand;
+
 constexpr int MeterSizePx = 600;
 constexpr int StartLeft = 100;
 constexpr int StartTop = 120;
-
-QString Binary(const char* path) { return QString::fromUtf8(path); }
-
-// Runs a short command and answers its standard output; fails the test when it fails.
-QString RunCommand(const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
-                  << " failed: " << process.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 // Where the needles stand for a square wave of constant magnitude, worked out by hand from the
 // scale law rather than by the meter's own code. A magnitude X held through a buffer gives the
@@ -82,97 +54,25 @@ constexpr NeedlePair MidMS{123, 67};
 // = 144.9.
 constexpr NeedlePair MidMSAt20{202, 145};
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public test::MeterSession {
  protected:
   static void SetUpTestSuite() {
-    Scratch = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(Scratch->isValid());
+    StartSession();
     Geometry = MeterGeometry{};
     ScaleGeometry(Geometry, MeterSizePx);
-
-    Env = QProcessEnvironment::systemEnvironment();
-    ASSERT_FALSE(Env.value(QStringLiteral("DISPLAY")).isEmpty()) << "run under xvfb-run";
-
-    // The private sound server: never the user's own.
-    const QString pulseDir = Scratch->filePath(QStringLiteral("pulse"));
-    QProcess pulse;
-    pulse.start(Binary(PPM_PRIVATE_PULSE), {QStringLiteral("start"), pulseDir});
-    ASSERT_TRUE(pulse.waitForFinished(20000));
-    ASSERT_EQ(pulse.exitCode(), 0) << pulse.readAllStandardError().toStdString();
-    PulseDir = pulseDir;
-    // The script prints PULSE_SERVER=<address>.
-    const QString line = QString::fromUtf8(pulse.readAllStandardOutput()).trimmed();
-    const QString server = line.section(QLatin1Char('='), 1);
-    ASSERT_TRUE(line.startsWith(QStringLiteral("PULSE_SERVER=")) && !server.isEmpty()) << line.toStdString();
-    Env.insert(QStringLiteral("PULSE_SERVER"), server);
-    Env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-
     // Known size, position and calibration.
-    const QString config = Scratch->filePath(QStringLiteral("config"));
-    QDir().mkpath(config + QStringLiteral("/Moswick"));
-    SettingsFile = config + QStringLiteral("/Moswick/Korvane.conf");
-    QFile file(SettingsFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream(&file) << "[General]\ncal=-12\nSize=" << MeterSizePx << "\nontop=1\nShowMS=1\n"
-                       << "Msix=1\nleft=" << StartLeft << "\ntop=" << StartTop << "\n";
-    file.close();
-    Env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-
+    WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
+                                 "left=%2\ntop=%3\n")
+                      .arg(MeterSizePx)
+                      .arg(StartLeft)
+                      .arg(StartTop));
     Play(8000, 3000);
-    Meter = std::make_unique<QProcess>();
-    Meter->setProcessEnvironment(Env);
-    Meter->setProcessChannelMode(QProcess::ForwardedChannels);
-    Meter->start(Binary(PPM_METER), {});
-    ASSERT_TRUE(Meter->waitForStarted(5000));
+    StartMeter();
     WindowLeft = StartLeft;
     WindowTop = StartTop;
   }
 
-  static void TearDownTestSuite() {
-    StopPlayback();
-    if (Meter && Meter->state() != QProcess::NotRunning) {
-      Meter->kill();
-      Meter->waitForFinished(5000);
-    }
-    Meter.reset();
-    if (!PulseDir.isEmpty()) {
-      QProcess::execute(Binary(PPM_PRIVATE_PULSE), {QStringLiteral("stop"), PulseDir});
-    }
-    Scratch.reset();
-  }
-
-  // Plays a square wave of the given amplitudes into the null sink, in place of the last one.
-  static void Play(int amplitudeA, int amplitudeB) {
-    StopPlayback();
-    Player = std::make_unique<QProcess>();
-    Player->setProcessEnvironment(Env);
-    Player->start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("'%1' square %2 %3 120 | pacat --playback --raw --format=s16le "
-                                  "--rate=48000 --channels=2 --latency-msec=100")
-                       .arg(Binary(PPM_TEST_SIGNAL))
-                       .arg(amplitudeA)
-                       .arg(amplitudeB)});
-    ASSERT_TRUE(Player->waitForStarted(5000));
-  }
-
-  static void StopPlayback() {
-    if (!Player) return;
-    QProcess::execute(QStringLiteral("pkill"),
-                      {QStringLiteral("-P"), QString::number(Player->processId())});
-    Player->kill();
-    Player->waitForFinished(5000);
-    Player.reset();
-  }
-
-  static QImage Screenshot() {
-    const QString path = Scratch->filePath(QStringLiteral("screen.png"));
-    QFile::remove(path);
-    RunCommand(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, Env);
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-  }
+  static void TearDownTestSuite() { StopSession(); }
 
   // The screen point of a surface point.
   static QPoint OnScreen(Point surfacePoint) {
@@ -231,16 +131,6 @@ class EndToEnd : public ::testing::Test {
     return ::testing::AssertionFailure() << "lamps never showed " << std::hex << colour;
   }
 
-  static void Xdotool(const QStringList& arguments) {
-    RunCommand(QStringLiteral("xdotool"), arguments, Env);
-  }
-
-  static inline std::unique_ptr<QTemporaryDir> Scratch;
-  static inline QProcessEnvironment Env;
-  static inline QString PulseDir;
-  static inline QString SettingsFile;
-  static inline std::unique_ptr<QProcess> Meter;
-  static inline std::unique_ptr<QProcess> Player;
   static inline MeterGeometry Geometry;
   static inline int WindowLeft = 0;
   static inline int WindowTop = 0;
@@ -318,9 +208,3 @@ TEST_F(EndToEnd, SigtermEndsTheProgramAfterTheDrainAndStoresThePosition) {
 
 }  // namespace
 }  // namespace ppm
-
-int main(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,0 +1,155 @@
+// The meter among other windows, under a real window manager: its always-on-top state against an
+// activated window, the settings dialog above the meter and where it reopens, and the position
+// through a drag, a close and a restart. Each test starts its own meter; without a window manager
+// (the bare CTest entry) there is no stacking to see, and the tests skip.
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "display/MeterGeometry.h"
+#include "tests/e2e/MeterSession.h"
+
+namespace ppm {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunCommand;
+using test::WaitFor;
+
+// The meter's left bevel strip, (37, 37, 41) on the screen: no other window shows that colour.
+constexpr QRgb BevelSide = qRgb(0x25, 0x25, 0x29);
+// The dialog's OK button, its centre in the dialog's own area.
+const QPoint DialogOk(217 + 32, 336 + 12);
+const QString DialogName = QStringLiteral("Peak Programme Meter");
+
+class OnADesktop : public test::MeterSession {
+ protected:
+  static void SetUpTestSuite() {
+    StartSession();
+    Play(12000, 4000);
+  }
+  static void TearDownTestSuite() { StopSession(); }
+
+  void SetUp() override {
+    if (!UnderWindowManager()) GTEST_SKIP() << "needs a window manager (PPM_E2E_WINDOW_MANAGER)";
+  }
+
+  void TearDown() override {
+    StopMeter();
+    if (Other) {
+      Other->kill();
+      Other->waitForFinished(5000);
+      Other.reset();
+    }
+  }
+
+  // Another program's window at the given place, activated as a user's click would.
+  void ShowAnotherWindow(const QRect& where) {
+    Other = std::make_unique<QProcess>();
+    Other->setProcessEnvironment(Env);
+    Other->start(QStringLiteral("xlogo"),
+                 {QStringLiteral("-geometry"), QStringLiteral("%1x%2+%3+%4")
+                                                   .arg(where.width())
+                                                   .arg(where.height())
+                                                   .arg(where.x())
+                                                   .arg(where.y())});
+    ASSERT_TRUE(Other->waitForStarted(5000));
+    const QString window = FindWindow(QStringLiteral("^xlogo$"));
+    ASSERT_FALSE(window.isEmpty());
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    QThread::msleep(300);
+  }
+
+  // Whether the meter's left bevel shows at this screen point (the meter at meterLeft, meterTop
+  // with the given size).
+  static bool MeterShowsAt(QPoint meter, int meterSize) {
+    MeterGeometry geometry;
+    ScaleGeometry(geometry, meterSize);
+    const QPoint bevel = meter + QPoint(BorderPx + 5, BorderPx + geometry.BevelBottom / 2);
+    return Screenshot().pixel(bevel) == BevelSide;
+  }
+
+  // Opens the settings dialog with a right-click at the given point and answers its window.
+  static QString OpenDialog(QPoint at) {
+    Click(at, 3);
+    return FindWindow(DialogName);
+  }
+
+  std::unique_ptr<QProcess> Other;
+};
+
+TEST_F(OnADesktop, AnOnTopMeterStaysAboveAnActivatedWindowAndTheDialogOpensAboveTheMeter) {
+  // The meter covers the middle of the screen, where the dialog opens with its OK button.
+  WriteSettings(QStringLiteral("[General]\nSize=600\nontop=1\nleft=300\ntop=450\n"));
+  ASSERT_FALSE(StartMeter().isEmpty());
+  ShowAnotherWindow(QRect(250, 420, 300, 300));
+  EXPECT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(300, 450), 600); }, 3s))
+      << "the activated window covers the on-top meter";
+
+  const QString dialog = OpenDialog(QPoint(850, 480));
+  ASSERT_FALSE(dialog.isEmpty());
+  QThread::msleep(500);
+  Click(WindowPosition(dialog) + DialogOk, 1);
+  const bool closed = WaitFor([] { return !WindowShown(DialogName); }, 5s);
+  if (!closed) Screenshot().save(QDir::current().filePath(QStringLiteral("OnADesktop-dialog.png")));
+  EXPECT_TRUE(closed) << "OK could not be clicked: the dialog is under the meter, at "
+                      << WindowPosition(dialog).x() << "," << WindowPosition(dialog).y();
+}
+
+TEST_F(OnADesktop, AMeterNotOnTopIsCoveredByAnActivatedWindowFromTheFirstStart) {
+  WriteSettings({});  // a first start: 420 wide at (200, 200), not on top
+  ASSERT_FALSE(StartMeter().isEmpty());
+  ASSERT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(200, 200), 420); }, 5s));
+  ShowAnotherWindow(QRect(150, 180, 300, 300));
+  EXPECT_TRUE(WaitFor([] { return !MeterShowsAt(QPoint(200, 200), 420); }, 3s))
+      << "the meter stays above the activated window";
+}
+
+// Closed with OK and with the window manager's close in turn, the meter on top and not.
+TEST_F(OnADesktop, TheDialogReopensWhereItWasTenTimesInARow) {
+  WriteSettings(QStringLiteral("[General]\nSize=600\nontop=0\nleft=40\ntop=40\n"));
+  ASSERT_FALSE(StartMeter().isEmpty());
+  std::vector<QPoint> places;
+  for (int opening = 0; opening < 10; ++opening) {
+    const QString dialog = OpenDialog(QPoint(60, 60));
+    ASSERT_FALSE(dialog.isEmpty()) << "opening " << opening;
+    QThread::msleep(400);  // the window manager's placement, and any correction, settle
+    places.push_back(WindowPosition(dialog));
+    if (opening % 2 == 0) {
+      Click(places.back() + DialogOk, 1);
+    } else {
+      RunCommand(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), dialog}, Env);
+    }
+    ASSERT_TRUE(WaitFor([] { return !WindowShown(DialogName); }, 5s)) << "opening " << opening;
+  }
+  for (std::size_t opening = 1; opening < places.size(); ++opening) {
+    EXPECT_EQ(places[opening], places[0]) << "opening " << opening;
+  }
+}
+
+TEST_F(OnADesktop, ADragACloseAndARestartKeepThePositionWithoutAFrameOffset) {
+  WriteSettings(QStringLiteral("[General]\nSize=600\nontop=1\nleft=200\ntop=300\n"));
+  ASSERT_FALSE(StartMeter().isEmpty());
+  ASSERT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(200, 300), 600); }, 5s));
+  const QString pause = QStringLiteral("0.3");
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("260"), QStringLiteral("320"),
+           QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), pause,
+           QStringLiteral("mousemove"), QStringLiteral("280"), QStringLiteral("330"),
+           QStringLiteral("sleep"), pause, QStringLiteral("mousemove"), QStringLiteral("300"),
+           QStringLiteral("350"), QStringLiteral("sleep"), pause, QStringLiteral("mouseup"),
+           QStringLiteral("1")});
+  ASSERT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(240, 330), 600); }, 3s));
+  StopMeter();
+  EXPECT_EQ(Meter->exitCode(), 0);
+  QSettings stored(SettingsFile, QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("left")).toInt(), 240);
+  EXPECT_EQ(stored.value(QStringLiteral("top")).toInt(), 330);
+
+  ASSERT_FALSE(StartMeter().isEmpty());
+  EXPECT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(240, 330), 600); }, 5s))
+      << "the restarted meter is not where it was closed";
+}
+
+}  // namespace
+}  // namespace ppm

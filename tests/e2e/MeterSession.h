@@ -1,0 +1,238 @@
+#pragma once
+// The real program, release build, under Xvfb with a private PulseAudio daemon and, when
+// PPM_E2E_WINDOW_MANAGER names one (openbox, icewm), a real window manager in the same X server. A test
+// suite derived from MeterSession starts the session in its SetUpTestSuite and stops it in its
+// TearDownTestSuite; the helpers play test signals, start the meter, photograph the screen and
+// drive the pointer and keys.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include "display/MeterGeometry.h"
+
+namespace ppm::test {
+
+using namespace std::chrono_literals;
+
+inline QString Binary(const char* path) { return QString::fromUtf8(path); }
+
+// Runs a short command and answers its standard output; fails the test when it fails.
+inline QString RunCommand(const QString& program, const QStringList& arguments,
+                          const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
+                  << " failed: " << process.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Polls check every 200 ms until it holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& check, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (check()) return true;
+    QThread::msleep(200);
+  }
+  return check();
+}
+
+class MeterSession : public ::testing::Test {
+ protected:
+  static constexpr int BorderPx = 2;  // the meter window's margin around its surface
+
+  // Xvfb (from the CTest entry), the private sound server, the window manager if one is asked
+  // for, and an empty settings folder.
+  static void StartSession() {
+    Scratch = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(Scratch->isValid());
+    Env = QProcessEnvironment::systemEnvironment();
+    ASSERT_FALSE(Env.value(QStringLiteral("DISPLAY")).isEmpty()) << "run under xvfb-run";
+
+    // The private sound server: never the user's own.
+    const QString pulseDir = Scratch->filePath(QStringLiteral("pulse"));
+    QProcess pulse;
+    pulse.start(Binary(PPM_PRIVATE_PULSE), {QStringLiteral("start"), pulseDir});
+    ASSERT_TRUE(pulse.waitForFinished(20000));
+    ASSERT_EQ(pulse.exitCode(), 0) << pulse.readAllStandardError().toStdString();
+    PulseDir = pulseDir;
+    // The script prints PULSE_SERVER=<address>.
+    const QString line = QString::fromUtf8(pulse.readAllStandardOutput()).trimmed();
+    const QString server = line.section(QLatin1Char('='), 1);
+    ASSERT_TRUE(line.startsWith(QStringLiteral("PULSE_SERVER=")) && !server.isEmpty())
+        << line.toStdString();
+    Env.insert(QStringLiteral("PULSE_SERVER"), server);
+    Env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    const QString config = Scratch->filePath(QStringLiteral("config"));
+    QDir().mkpath(config + QStringLiteral("/Moswick"));
+    SettingsFile = config + QStringLiteral("/Moswick/Korvane.conf");
+    Env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+
+    StartWindowManager();
+  }
+
+  static void StopSession() {
+    StopPlayback();
+    StopMeter();
+    if (WindowManager) {
+      WindowManager->kill();
+      WindowManager->waitForFinished(5000);
+      WindowManager.reset();
+    }
+    if (!PulseDir.isEmpty()) {
+      QProcess::execute(Binary(PPM_PRIVATE_PULSE), {QStringLiteral("stop"), PulseDir});
+      PulseDir.clear();
+    }
+    Scratch.reset();
+  }
+
+  static bool UnderWindowManager() { return WindowManager != nullptr; }
+
+  // The settings file as text; an empty text removes it (a first start).
+  static void WriteSettings(const QString& text) {
+    QFile::remove(SettingsFile);
+    if (text.isEmpty()) return;
+    QFile file(SettingsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream(&file) << text;
+  }
+
+  // Starts the meter and waits until its window is on the screen; answers its window id.
+  static QString StartMeter() {
+    Meter = std::make_unique<QProcess>();
+    Meter->setProcessEnvironment(Env);
+    Meter->setProcessChannelMode(QProcess::ForwardedChannels);
+    Meter->start(Binary(PPM_METER), {});
+    EXPECT_TRUE(Meter->waitForStarted(5000));
+    return FindWindow(QStringLiteral("^ PPM$"));
+  }
+
+  // A close request as the session's end sends it; waits for the program to end.
+  static void StopMeter() {
+    if (!Meter) return;
+    if (Meter->state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
+      if (!Meter->waitForFinished(10000)) {
+        Meter->kill();
+        Meter->waitForFinished(5000);
+      }
+    }
+  }
+
+  // The first visible window whose name matches, waiting for it to appear.
+  static QString FindWindow(const QString& name) {
+    return RunCommand(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--sync"),
+                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name},
+                      Env)
+        .split('\n')
+        .value(0);
+  }
+
+  // Whether a visible window of that name exists now.
+  static bool WindowShown(const QString& name) {
+    QProcess search;
+    search.setProcessEnvironment(Env);
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), name});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+  }
+
+  // The top-left of a window's own area (inside any frame), in screen pixels, as the X server
+  // translates it (xdotool's own figure adds a reparenting frame's offset a second time).
+  static QPoint WindowPosition(const QString& window) {
+    const QString info = RunCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, Env);
+    const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    return {x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt()};
+  }
+
+  // Plays a square wave of the given amplitudes into the null sink, in place of the last one.
+  static void Play(int amplitudeA, int amplitudeB) {
+    StopPlayback();
+    Player = std::make_unique<QProcess>();
+    Player->setProcessEnvironment(Env);
+    Player->start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("'%1' square %2 %3 120 | pacat --playback --raw --format=s16le "
+                                  "--rate=48000 --channels=2 --latency-msec=100")
+                       .arg(Binary(PPM_TEST_SIGNAL))
+                       .arg(amplitudeA)
+                       .arg(amplitudeB)});
+    ASSERT_TRUE(Player->waitForStarted(5000));
+  }
+
+  static void StopPlayback() {
+    if (!Player) return;
+    QProcess::execute(QStringLiteral("pkill"),
+                      {QStringLiteral("-P"), QString::number(Player->processId())});
+    Player->kill();
+    Player->waitForFinished(5000);
+    Player.reset();
+  }
+
+  static QImage Screenshot() {
+    const QString path = Scratch->filePath(QStringLiteral("screen.png"));
+    QFile::remove(path);
+    RunCommand(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, Env);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  }
+
+  static void Xdotool(const QStringList& arguments) {
+    RunCommand(QStringLiteral("xdotool"), arguments, Env);
+  }
+
+  static void Click(QPoint at, int button) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QString::number(button)});
+  }
+
+  static inline std::unique_ptr<QTemporaryDir> Scratch;
+  static inline QProcessEnvironment Env;
+  static inline QString PulseDir;
+  static inline QString SettingsFile;
+  static inline std::unique_ptr<QProcess> Meter;
+  static inline std::unique_ptr<QProcess> Player;
+  static inline std::unique_ptr<QProcess> WindowManager;
+
+ private:
+  static void StartWindowManager() {
+    const QString name = qEnvironmentVariable("PPM_E2E_WINDOW_MANAGER");
+    if (name.isEmpty()) return;
+    WindowManager = std::make_unique<QProcess>();
+    WindowManager->setProcessEnvironment(Env);
+    const QStringList arguments =
+        name == QStringLiteral("openbox") ? QStringList{QStringLiteral("--sm-disable")} : QStringList{};
+    WindowManager->start(name, arguments);
+    ASSERT_TRUE(WindowManager->waitForStarted(5000)) << "cannot start " << name.toStdString();
+    // Up once it names itself on the root window (EWMH).
+    ASSERT_TRUE(WaitFor([] {
+      QProcess wmctrl;
+      wmctrl.setProcessEnvironment(Env);
+      wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+      return wmctrl.waitForFinished(5000) && wmctrl.exitCode() == 0;
+    })) << name.toStdString() << " did not come up";
+  }
+};
+
+}  // namespace ppm::test
