@@ -7,11 +7,10 @@
 
 namespace ppm {
 
-QPixmap MeterIconPixmap(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+void DrawMeterIcon(QPainter& painter, double size) {
+  painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  // Designed on a grid of 32 units.
   painter.scale(size / 32.0, size / 32.0);
 
   painter.setPen(QPen(QColor(51, 51, 67), 1.5));
@@ -33,6 +32,14 @@ QPixmap MeterIconPixmap(int size) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 0, 0));
   painter.drawEllipse(QPointF(26, 8), 2.2, 2.2);
+  painter.restore();
+}
+
+QPixmap MeterIconPixmap(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  DrawMeterIcon(painter, size);
   return pixmap;
 }
 

@@ -1,11 +1,20 @@
 #pragma once
-// The meter's icon: a small dial with its needle, drawn rather than shipped as a file.
+// The meter's icon: a small dial with its needle. This one drawing is the window's icon, the
+// dialog's picture, and, exported at build time, the icon files a desktop installs.
 
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace ppm {
 
+// The application id: the name of the launcher entry, the icon and the metainfo, Qt's desktop
+// file name and the sound stream's application.id.
+inline constexpr const char* ApplicationId = "com.moswick.Korvane";
+
+// Draws the dial into a square of size x size units at the painter's origin, smoothed.
+void DrawMeterIcon(QPainter& painter, double size);
 // The dial at size x size pixels.
 QPixmap MeterIconPixmap(int size);
 // The application icon, at the sizes a desktop asks for.

@@ -45,6 +45,7 @@ constexpr int SizeMaximumPx = 800;
 constexpr int SizeStepPx = 20;
 
 const char* const CreditLine = "Stereo peak programme meter";
+// The contact line before the program's settings folder is known; SetSettingsFolder replaces it.
 const char* const ContactLine = "Settings in ~/.config/Moswick";
 
 // A label sizes itself to its text, as the dialog's labels do.
@@ -159,6 +160,14 @@ TForm2::TForm2() : QDialog(nullptr) {
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+}
+
+void TForm2::SetSettingsFolder(const QString& folder) {
+  // The line ends at the panel's edge: a long folder is shortened in its middle.
+  const int room = Panel1->width() - Label3->x() - 6;
+  const QString line = QStringLiteral("Settings in ") + folder;
+  Label3->setText(Label3->fontMetrics().elidedText(line, Qt::ElideMiddle, room));
+  Label3->adjustSize();
 }
 
 void TForm2::FillDialog(const Settings& settings) {

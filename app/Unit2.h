@@ -44,6 +44,8 @@ class TForm2 : public QDialog, public CalibrationField {
   // meter never covers the dialog's controls.
   void SetOwner(QWidget* owner);
 
+  // The contact line names the folder the settings file is in, the home folder written as "~".
+  void SetSettingsFolder(const QString& folder);
   // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
   // CheckBox1, CheckBox2, the radio group.
   void FillDialog(const Settings& settings);

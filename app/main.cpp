@@ -2,18 +2,22 @@
 // the settings dialog, then the event loop.
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/ErrorBox.h"
 #include "app/Forms.h"
 #include "app/MeterIcon.h"
 #include "app/SignalBridge.h"
 #include "app/Unit2.h"
+#include "app/Version.h"
 #include "app/unit1.h"
 #include "capture/pulse/PulseWaveInput.h"
 #include "settings/qt/QSettingsBackend.h"
@@ -28,13 +32,13 @@ TForm1* Form1 = nullptr;
 namespace {
 
 // A native Wayland window can neither be placed at its stored position nor stay on top; XWayland
-// can do both. A platform the user chose wins.
+// can do both, so a Wayland session with XWayland (DISPLAY set) runs the meter there. Without
+// XWayland the meter runs on Wayland itself rather than not at all. A platform the user chose wins.
 void PreferXcbOnWayland() {
   if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
-  if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
-      qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
+  const bool waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+                              qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+  if (waylandSession && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 // Qt's defaults for the X11 connection as this meter wants them, unless the user chose otherwise.
@@ -50,11 +54,29 @@ void LightweightEventDefaults() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before anything needs a display: --help and --version work anywhere.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
+  const ppm::CommandLineReading commandLine = ppm::ReadCommandLine(arguments);
+  if (!commandLine.Run) {
+    std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
+    std::fputs(commandLine.Errors.toLocal8Bit().constData(), stderr);
+    return commandLine.ExitStatus;
+  }
+
   PreferXcbOnWayland();
   LightweightEventDefaults();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("PPM"));
+  QApplication::setApplicationVersion(QString::fromLatin1(ppm::ProgramVersion));
+  // Lets a window manager or a Wayland compositor match the window to its launcher entry.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(ppm::ApplicationId));
   QApplication::setWindowIcon(ppm::MeterIcon());
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    std::fputs("ppm-meter: running on Wayland without XWayland: the window cannot be placed at its "
+               "stored position or kept above other windows.\n",
+               stderr);
+  }
   // Only the meter window's granted close, or "Exit program", ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -66,7 +88,8 @@ int main(int argc, char* argv[]) {
         qApp, [text] { ppm::Form1->ReportFatal(text); }, Qt::QueuedConnection);
   };
   auto form1 = std::make_unique<ppm::TForm1>(
-      std::make_unique<ppm::PulseWaveInput>(soundLost),
+      std::make_unique<ppm::PulseWaveInput>(
+          soundLost, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId}),
       std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()));
   ppm::Form1 = form1.get();
   try {
@@ -79,6 +102,7 @@ int main(int argc, char* argv[]) {
   }
 
   auto form2 = std::make_unique<ppm::TForm2>();
+  form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(ppm::SettingsFilePath(), QDir::homePath()));
   form1->SetDialog(form2.get());
 
   ppm::SignalBridge terminationSignals([] { ppm::Form1->close(); });

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -70,9 +71,13 @@ void TForm1::ReportFatal(const std::string& text) { Errors.ShowError(text); }
 void TForm1::FormCreate() {
   MSMode = false;
   ReadSettings(Settings, *SettingsStore);
-  Running.Scale(Settings.MeterSize);
+  // The window keeps its size in logical pixels; the face is drawn in the screen's own pixels,
+  // from the layout scaled to the size times the screen's ratio.
+  SurfaceRatio = devicePixelRatioF();
+  ScaleGeometry(WindowLayout, Settings.MeterSize);
+  Running.Scale(DevicePixels(Settings.MeterSize));
   ApplyDialMode();
-  const MeterGeometry& geometry = Running.Geometry();
+  const MeterGeometry& geometry = WindowLayout;
 
   const ControlPlacement placement = PlaceMeterControls(geometry);
   const QPoint client(BorderWidthPx, BorderWidthPx);
@@ -88,8 +93,8 @@ void TForm1::FormCreate() {
   if (Settings.CalText.empty()) Settings.CalText = "-12";
 
   // The surface is the client area at the full height; a compact window shows its top part.
-  SurfaceImage = QImage(std::max(1, geometry.MeterWidth - 2 * BorderWidthPx),
-                        std::max(1, geometry.HeightFull - 2 * BorderWidthPx),
+  SurfaceImage = QImage(std::max(1, DevicePixels(geometry.MeterWidth - 2 * BorderWidthPx)),
+                        std::max(1, DevicePixels(geometry.HeightFull - 2 * BorderWidthPx)),
                         QImage::Format_RGB32);
   SurfaceImage.fill(Qt::black);
   Presenter = std::make_unique<SurfacePresenter>(
@@ -134,8 +139,7 @@ void TForm1::ShowAtStart() {
 }
 
 void TForm1::ApplyHeight() {
-  const MeterGeometry& geometry = Running.Geometry();
-  resize(width(), Settings.ShowMS ? geometry.HeightFull : geometry.HeightCompact);
+  resize(width(), Settings.ShowMS ? WindowLayout.HeightFull : WindowLayout.HeightCompact);
 }
 
 void TForm1::SetChannelLabels() {
@@ -179,8 +183,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::FormActivate() {
   Activated = true;
   const QPoint start = ReachableStart(QPoint(Settings.StartLeft, Settings.StartTop),
-                                      QSize(Running.Geometry().MeterWidth, height()));
-  setGeometry(start.x(), start.y(), Running.Geometry().MeterWidth, height());
+                                      QSize(WindowLayout.MeterWidth, height()));
+  setGeometry(start.x(), start.y(), WindowLayout.MeterWidth, height());
 }
 
 void TForm1::RequestFormPaint() {
@@ -199,9 +203,13 @@ void TForm1::FormPaint() {
   // While the dialog is shown its field holds what the user is typing: a repaint of the meter
   // (the dialog dragged across it) leaves it alone. Cancel puts the stored text back.
   if (Dialog != nullptr && !Dialog->isVisible()) Dialog->ResetCalibrationField(Settings);
-  Running.PaintFace(width(), height());
+  Running.PaintFace(DevicePixels(width()), DevicePixels(height()));
   Canvas.TakeDrawnRegion();
   PresentSurface(Presenter->TakeAll());
+}
+
+bool TForm1::OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void TForm1::RefreshTopmost() {
@@ -214,8 +222,27 @@ void TForm1::RefreshTopmost() {
   }
 }
 
+std::int32_t TForm1::DevicePixels(std::int32_t logical) const {
+  const double pixels = std::round(static_cast<double>(logical) * SurfaceRatio);
+  return static_cast<std::int32_t>(std::clamp(pixels, -2147483648.0, 2147483647.0));
+}
+
 void TForm1::PresentSurface(const QRegion& surfaceRegion) {
-  if (!surfaceRegion.isEmpty()) update(surfaceRegion.translated(BorderWidthPx, BorderWidthPx));
+  if (surfaceRegion.isEmpty()) return;
+  if (SurfaceRatio == 1.0) {
+    update(surfaceRegion.translated(BorderWidthPx, BorderWidthPx));
+    return;
+  }
+  // Surface pixels to the logical pixels that cover them.
+  QRegion logical;
+  for (const QRect& r : surfaceRegion) {
+    const int left = static_cast<int>(std::floor(r.left() / SurfaceRatio));
+    const int top = static_cast<int>(std::floor(r.top() / SurfaceRatio));
+    const int right = static_cast<int>(std::ceil((r.right() + 1) / SurfaceRatio));
+    const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) / SurfaceRatio));
+    logical += QRect(left, top, right - left, bottom - top);
+  }
+  update(logical.translated(BorderWidthPx, BorderWidthPx));
 }
 
 void TForm1::PresentDrawn() { Presenter->AddDrawn(Canvas.TakeDrawnRegion()); }
@@ -229,9 +256,18 @@ void TForm1::paintEvent(QPaintEvent* event) {
   const QColor marginColour = palette().color(QPalette::Shadow);
   for (const QRect& r : dirtyMargin) painter.fillRect(r, marginColour);
   const QRegion surfacePart = event->region().intersected(QRegion(client));
-  if (CopyIntoBackingImage(painter, SurfaceImage, client.topLeft(), surfacePart)) return;
+  if (SurfaceRatio == 1.0) {
+    if (CopyIntoBackingImage(painter, SurfaceImage, client.topLeft(), surfacePart)) return;
+    for (const QRect& r : surfacePart) {
+      painter.drawImage(r.topLeft(), SurfaceImage, r.translated(-client.topLeft()));
+    }
+    return;
+  }
+  // The surface holds the screen's own pixels: each logical rectangle takes its device pixels.
   for (const QRect& r : surfacePart) {
-    painter.drawImage(r.topLeft(), SurfaceImage, r.translated(-client.topLeft()));
+    const QRectF source(QPointF(r.topLeft() - client.topLeft()) * SurfaceRatio,
+                        QSizeF(r.size()) * SurfaceRatio);
+    painter.drawImage(QRectF(r), SurfaceImage, source);
   }
 }
 
@@ -246,7 +282,11 @@ void TForm1::MMWimData(std::unique_ptr<CaptureBuffer> buffer) {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
+  if (event->button() == Qt::LeftButton && OnWayland()) {
+    // A Wayland client can neither read the cursor's place on the screen nor place its window:
+    // the compositor moves it.
+    if (windowHandle() != nullptr) windowHandle()->startSystemMove();
+  } else if (event->button() == Qt::LeftButton) {
     Dragging = true;
     DragOffset = QCursor::pos() - pos();
   } else if (event->button() == Qt::RightButton) {

@@ -45,6 +45,8 @@ class TForm1 : public QWidget {
   // Read access for the program and the tests.
   const ppm::Settings& CurrentSettings() const { return Settings; }
   const RunningMeter& Meter() const { return Running; }
+  // The layout in the window's logical pixels (the meter draws in the screen's own pixels).
+  const MeterGeometry& Layout() const { return WindowLayout; }
   const QImage& Surface() const { return SurfaceImage; }
   bool MSModeOn() const { return MSMode; }
   int FormPaintCount() const { return PaintCount; }
@@ -81,8 +83,12 @@ class TForm1 : public QWidget {
   void PresentSurface(const QRegion& surfaceRegion);
   void PresentDrawn();
   void StopDeliveries();
+  std::int32_t DevicePixels(std::int32_t logical) const;
+  static bool OnWayland();
 
   ppm::Settings Settings;
+  MeterGeometry WindowLayout;  // scaled to MeterSize, in logical pixels: window size, controls
+  qreal SurfaceRatio = 1.0;    // the screen's device pixels per logical pixel, taken at creation
   bool MSMode = false;        // the dials show M and S; never stored
   bool Dragging = false;      // a left-button drag is in progress
   QPoint DragOffset;          // cursor minus window top-left when the drag began, screen pixels

@@ -40,9 +40,11 @@ std::string LostText(const char* what, int error) {
 }  // namespace
 
 struct PulseWaveInput::Device {
-  explicit Device(SoundLostFunction soundLost) : SoundLost(std::move(soundLost)) {}
+  Device(SoundLostFunction soundLost, StreamIdentity identity)
+      : SoundLost(std::move(soundLost)), Identity(std::move(identity)) {}
 
   SoundLostFunction SoundLost;
+  StreamIdentity Identity;
   pa_threaded_mainloop* Loop = nullptr;  // null while the device is closed
   pa_context* Context = nullptr;
   pa_stream* Stream = nullptr;
@@ -81,8 +83,8 @@ struct PulseWaveInput::Device {
   static void OnUncorked(pa_stream* stream, int success, void* self);
 };
 
-PulseWaveInput::PulseWaveInput(SoundLostFunction soundLost)
-    : State(std::make_unique<Device>(std::move(soundLost))) {}
+PulseWaveInput::PulseWaveInput(SoundLostFunction soundLost, StreamIdentity identity)
+    : State(std::make_unique<Device>(std::move(soundLost), std::move(identity))) {}
 
 PulseWaveInput::~PulseWaveInput() {
   if (State->Loop != nullptr) State->Teardown();
@@ -111,7 +113,15 @@ WaveResult PulseWaveInput::Open(const CaptureFormat& format, DeliveryFunction de
 }
 
 WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
-  Context = pa_context_new(Api(), ClientName);
+  pa_proplist* properties = pa_proplist_new();
+  if (!Identity.ApplicationId.empty()) {
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, Identity.ApplicationId.c_str());
+  }
+  if (!Identity.IconName.empty()) {
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, Identity.IconName.c_str());
+  }
+  Context = pa_context_new_with_proplist(Api(), ClientName, properties);
+  pa_proplist_free(properties);
   if (Context == nullptr) return ErrorFailed;
   pa_context_set_state_callback(Context, OnContextState, this);
   if (pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return ErrorFailed;

@@ -17,9 +17,17 @@ namespace ppm {
 // happened, ready to be shown. Nothing is delivered after it until a reset.
 using SoundLostFunction = std::function<void(const std::string& text)>;
 
+// How the desktop's sound settings name the meter's record stream: the stream and the client are
+// "PPM"; the application id and the icon name let the settings find the meter's launcher entry and
+// show its icon. Empty values are left out.
+struct StreamIdentity {
+  std::string ApplicationId;
+  std::string IconName;
+};
+
 class PulseWaveInput final : public WaveInput {
  public:
-  explicit PulseWaveInput(SoundLostFunction soundLost = {});
+  explicit PulseWaveInput(SoundLostFunction soundLost = {}, StreamIdentity identity = {});
   // Closes the device if it is open: the thread stops, and nothing is delivered after this.
   ~PulseWaveInput() override;
   PulseWaveInput(const PulseWaveInput&) = delete;

@@ -14,4 +14,7 @@ QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath);
 // The same from this process's environment.
 QString SettingsFilePath();
 
+// The folder of a settings file as a person reads it: the home folder written as "~".
+QString SettingsFolderForDisplay(const QString& filePath, const QString& homePath);
+
 }  // namespace ppm

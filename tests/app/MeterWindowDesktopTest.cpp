@@ -117,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(MeterSizes, ChannelLabelFit, testing::Values(100, 420, 
 TEST_F(MeterWindow, ADragBegunWithADoubleClicksSecondPressMovesTheWindow) {
   Start();
   const QPoint start = Form1->pos();
-  const QPoint local(Form1->Meter().Geometry().LampAX - 20, Form1->Meter().Geometry().LampTop);
+  const QPoint local(Form1->Layout().LampAX - 20, Form1->Layout().LampTop);
   const QPoint grab = Form1->mapToGlobal(local);
   QCursor::setPos(grab);
   QMouseEvent second(QEvent::MouseButtonDblClick, local, grab, Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
   QApplication::sendEvent(Form1.get(), &second);
-  EXPECT_EQ(Form1->height(), Form1->Meter().Geometry().HeightCompact);
+  EXPECT_EQ(Form1->height(), Form1->Layout().HeightCompact);
   QCursor::setPos(grab + QPoint(25, 15));
   QMouseEvent move(QEvent::MouseMove, local, grab + QPoint(25, 15), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
@@ -236,7 +236,7 @@ TEST_F(MeterWindow, ExitProgramWhileMeteringStoresNothingAndLeavesTheInputAsItIs
   }();
   Form1->move(90, 110);
   QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, QPoint(100, 20));
-  ASSERT_EQ(Form1->height(), Form1->Meter().Geometry().HeightCompact);
+  ASSERT_EQ(Form1->height(), Form1->Layout().HeightCompact);
   bool shown = false;
   WhileDialogShows([](TForm2&) {}, [](TForm2& dialog) { dialog.Button2->click(); }, &shown);
   QTest::mouseClick(Form1.get(), Qt::RightButton, {}, QPoint(100, 20));

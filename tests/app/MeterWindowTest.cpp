@@ -93,7 +93,7 @@ TEST_F(MeterWindow, TheMSButtonSwitchesLabelsAndRepaintsAtOnce) {
 
 TEST_F(MeterWindow, DoubleClicksToggleTheStripButNotOnTheControls) {
   Start();
-  const auto& geometry = Form1->Meter().Geometry();
+  const auto& geometry = Form1->Layout();
   QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
   EXPECT_EQ(Form1->height(), geometry.HeightCompact);
   QTest::mouseDClick(Form1->Label2, Qt::LeftButton);
@@ -155,7 +155,7 @@ TEST_F(MeterWindow, ConfirmingTheDialogAppliesAndStoresAllSevenValues) {
   ASSERT_TRUE(shown);
 
   EXPECT_EQ(Form1->CurrentSettings().CalText, "-18");
-  EXPECT_EQ(Form1->height(), Form1->Meter().Geometry().HeightCompact);
+  EXPECT_EQ(Form1->height(), Form1->Layout().HeightCompact);
   EXPECT_EQ(Form1->width(), 462) << "the size takes effect at the next start";
   EXPECT_TRUE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   QSettings stored(Path, QSettings::IniFormat);

@@ -1,0 +1,72 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+
+#include "app/Version.h"
+
+namespace ppm {
+namespace {
+
+// QGuiApplication's and the X11 platform's own options, as Qt documents them. The first take a
+// value, the others none; each is accepted here and left in place for QApplication to take.
+const char* const QtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display", "name",
+    "geometry", "title", "visual", "qmljsdebugger"};
+const char* const QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QString Usage() {
+  return QStringLiteral(
+      "Usage: ppm-meter [options]\n"
+      "A stereo peak programme meter: the level of the sound input on two needle dials.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help     Print this help and exit.\n"
+      "  -v, --version  Print the version and exit.\n"
+      "\n"
+      "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
+      "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
+}
+
+}  // namespace
+
+CommandLineReading ReadCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  // "-platform xcb" is one option with a value, as Qt reads it, not the letters p, l, a...
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const char* name : QtOptionsWithValue) {
+    parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+  }
+  for (const char* name : QtFlags) parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
+  CommandLineReading reading;
+  const auto usageError = [&reading](const QString& line) {
+    reading.Run = false;
+    reading.ExitStatus = 2;
+    reading.Errors = QStringLiteral("ppm-meter: ") + line + QLatin1Char('\n') + Usage();
+  };
+  if (!parser.parse(arguments)) {
+    usageError(parser.errorText());
+    return reading;
+  }
+  if (parser.isSet(help)) {
+    reading.Run = false;
+    reading.Output = Usage();
+    return reading;
+  }
+  if (parser.isSet(version)) {
+    reading.Run = false;
+    reading.Output = QStringLiteral("ppm-meter %1\n").arg(QLatin1String(ProgramVersion));
+    return reading;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+  }
+  return reading;
+}
+
+}  // namespace ppm
