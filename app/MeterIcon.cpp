@@ -17,6 +17,11 @@ void DrawMeterIcon(QPainter& painter, double size) {
   painter.setBrush(Qt::black);
   painter.drawRoundedRect(QRectF(1, 3, 30, 26), 4, 4);
 
+  // Ticks and needle stay inside the face's frame.
+  QPainterPath face;
+  face.addRoundedRect(QRectF(1.75, 3.75, 28.5, 24.5), 3.25, 3.25);
+  painter.setClipPath(face);
+
   // Ticks on an arc about a pivot below the face, like the meter's own dials.
   const QPointF pivot(16, 30);
   painter.setPen(QPen(Qt::white, 1.2, Qt::SolidLine, Qt::RoundCap));

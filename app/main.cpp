@@ -38,7 +38,9 @@ void PreferXcbOnWayland() {
   if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
   const bool waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
                               qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-  if (waylandSession && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+  if (!waylandSession) return;
+  // Qt's own default is xcb, which without XWayland cannot start at all.
+  qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
 }
 
 // Qt's defaults for the X11 connection as this meter wants them, unless the user chose otherwise.

@@ -14,7 +14,7 @@ cd "$session_top"
 seconds=${1:-30}
 runs=${2:-1}
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 meter="$session_top/build/release/app/ppm-meter"

@@ -23,4 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/moswick/korvane)
 # The runtime dependencies come from the libraries the binary links (dpkg-shlibdeps), not a list.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its Wayland plugin, it does not link it: without XWayland the meter needs it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 include(CPack)

@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the meter needs to build, test and run, when they are missing.
+# Installs the Debian packages the meter needs, when they are missing:
+#   install-deps.sh run    to build and run it
+#   install-deps.sh test   to build it and run every test (the default)
 # Never replaces a desktop's sound server: the PulseAudio daemon is installed only where neither
 # it nor pipewire-pulse is present (a fresh or headless machine, and CI).
 set -euo pipefail
 
-packages=(
+# What building and running the meter needs (the run command), and what the tests need on top
+# (the test command): test frameworks, window managers, a Wayland compositor, the desktop files'
+# validators and the packaging tools.
+run_packages=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev fonts-liberation fontconfig
+  qt6-base-dev qt6-svg-dev qt6-wayland libgl-dev fonts-liberation fontconfig
   libpulse-dev pulseaudio-utils
-  xvfb xauth xdotool x11-apps x11-utils imagemagick procps openbox icewm wmctrl
-  locales
+  xvfb xauth xdotool imagemagick procps
 )
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  x11-apps x11-utils openbox icewm wmctrl weston
+  locales desktop-file-utils appstream man-db groff-base dpkg-dev file
+)
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

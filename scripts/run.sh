@@ -7,7 +7,7 @@ set -euo pipefail
 session_top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$session_top"
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh run
 release=build/release
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)"

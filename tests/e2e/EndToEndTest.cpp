@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <algorithm>
 #include <array>
 
 #include "display/MeterGeometry.h"
@@ -58,8 +59,11 @@ class EndToEnd : public test::MeterSession {
  protected:
   static void SetUpTestSuite() {
     StartSession();
+    // At a scale factor the meter draws its face in the screen's own pixels: the layout of a
+    // meter that many times as large.
+    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     Geometry = MeterGeometry{};
-    ScaleGeometry(Geometry, MeterSizePx);
+    ScaleGeometry(Geometry, MeterSizePx * Scale);
     // Known size, position and calibration.
     WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
                                  "left=%2\ntop=%3\n")
@@ -74,9 +78,10 @@ class EndToEnd : public test::MeterSession {
 
   static void TearDownTestSuite() { StopSession(); }
 
-  // The screen point of a surface point.
+  // The screen point of a surface point (in the screen's own pixels).
   static QPoint OnScreen(Point surfacePoint) {
-    return {WindowLeft + BorderPx + surfacePoint.X, WindowTop + BorderPx + surfacePoint.Y};
+    return {(WindowLeft + BorderPx) * Scale + surfacePoint.X,
+            (WindowTop + BorderPx) * Scale + surfacePoint.Y};
   }
 
   static Point AlongNeedle(std::int32_t pivotX, std::int32_t position, std::int32_t radius) {
@@ -132,13 +137,32 @@ class EndToEnd : public test::MeterSession {
   }
 
   static inline MeterGeometry Geometry;
-  static inline int WindowLeft = 0;
+  static inline int Scale = 1;  // device pixels per logical pixel
+  static inline int WindowLeft = 0;  // logical pixels
   static inline int WindowTop = 0;
 };
 
 TEST_F(EndToEnd, NeedlesShowASquareWaveLevelWithTheStoredCalibration) {
   EXPECT_TRUE(NeedlesReach(Quiet));
   EXPECT_TRUE(LampsShow(qRgb(41, 0, 0)));
+}
+
+// The face is no blow-up of a smaller picture: scaled up by two, every 2 x 2 block of screen
+// pixels (the window starts on an even pixel) would be one colour; drawn in the screen's own
+// pixels, the edges of the numerals, ticks and needles cut through many blocks.
+TEST_F(EndToEnd, TheFaceIsDrawnInTheScreensOwnPixels) {
+  const QImage image = Screenshot();
+  const QPoint from = OnScreen(Point{0, 0});
+  const QPoint to = OnScreen(Point{Geometry.BevelRight, Geometry.BevelBottom});
+  int mixedBlocks = 0;
+  for (int y = from.y(); y + 1 < to.y(); y += 2) {
+    for (int x = from.x(); x + 1 < to.x(); x += 2) {
+      const QRgb first = image.pixel(x, y);
+      mixedBlocks += image.pixel(x + 1, y) != first || image.pixel(x, y + 1) != first ||
+                     image.pixel(x + 1, y + 1) != first;
+    }
+  }
+  EXPECT_GT(mixedBlocks, 200) << "at scale " << Scale;
 }
 
 TEST_F(EndToEnd, SamplesAboveTheLampThresholdLightBothLamps) {
@@ -169,8 +193,9 @@ TEST_F(EndToEnd, ALeftDragMovesTheWindow) {
            QStringLiteral("sleep"), pause, QStringLiteral("mousemove"), QString::number(grab.x() + 40),
            QString::number(grab.y() + 30), QStringLiteral("sleep"), pause, QStringLiteral("mouseup"),
            QStringLiteral("1")});
-  WindowLeft += 40;
-  WindowTop += 30;
+  // The pointer moved 40 and 30 of the screen's pixels.
+  WindowLeft += 40 / Scale;
+  WindowTop += 30 / Scale;
   EXPECT_TRUE(NeedlesReach(MidMS));
 }
 
