@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "app/Version.h"
+#include "capture/SoundSources.h"
 
 namespace ppm {
 namespace {
@@ -21,8 +22,12 @@ QString Usage() {
       "A stereo peak programme meter: the level of the sound input on two needle dials.\n"
       "\n"
       "Options:\n"
-      "  -h, --help     Print this help and exit.\n"
-      "  -v, --version  Print the version and exit.\n"
+      "  -h, --help           Print this help and exit.\n"
+      "  -v, --version        Print the version and exit.\n"
+      "  --source NAME        Meter this source for this run: a source's name,\n"
+      "                       @DEFAULT_SOURCE@ (the default input) or\n"
+      "                       @DEFAULT_MONITOR@ (what the computer plays).\n"
+      "  --list-sources       Print each source's name and description, and exit.\n"
       "\n"
       "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
       "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
@@ -36,8 +41,12 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  const QCommandLineOption source(QStringLiteral("source"), QString(), QStringLiteral("name"));
+  const QCommandLineOption listSources(QStringLiteral("list-sources"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(source);
+  parser.addOption(listSources);
   for (const char* name : QtOptionsWithValue) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   }
@@ -65,6 +74,23 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
   }
   if (!parser.positionalArguments().isEmpty()) {
     usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    return reading;
+  }
+  if (parser.isSet(listSources)) {
+    reading.Run = false;
+    reading.ListSources = true;
+    return reading;
+  }
+  if (parser.isSet(source)) {
+    const QString name = parser.value(source).trimmed();
+    if (name.isEmpty()) {
+      usageError(QStringLiteral("--source needs a source's name."));
+      return reading;
+    }
+    reading.SourceGiven = true;
+    reading.Source = name == QLatin1String(DefaultInputChoice.data(), DefaultInputChoice.size())
+                         ? QString()
+                         : name;
   }
   return reading;
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <algorithm>
 
 #include "app/MeterIcon.h"
+#include "app/SourceText.h"
 #include "app/Version.h"
 #include "settings/IntegerText.h"
 #include "app/UpDown.h"
@@ -39,7 +42,11 @@ QFont ArialFont(int heightPx, bool bold = false) { return DesignFont("Arial", he
 
 constexpr int DialogFontPx = 11;
 constexpr int ClientWidthPx = 337;
-constexpr int ClientHeightPx = 369;
+// The input row below the buttons grows the dialog by its height; every other control keeps the
+// place it has in the designed 369-pixel dialog.
+constexpr int InputRowTopPx = 369;
+constexpr int InputRowHeightPx = 58;
+constexpr int ClientHeightPx = InputRowTopPx + InputRowHeightPx + 8;
 constexpr int SizeMinimumPx = 100;
 constexpr int SizeMaximumPx = 800;
 constexpr int SizeStepPx = 20;
@@ -142,6 +149,14 @@ TForm2::TForm2() : QDialog(nullptr) {
   CheckBox1 = MakeChoice<QCheckBox>(Panel2, QRect(184, 152, 121, 17), "Show AB - MS ", 13);
   CheckBox1->setChecked(true);
   Button2 = MakeButton(this, QRect(48, 336, 81, 25), "Exit program");
+  Panel3 = MakePanel(this, 8, InputRowTopPx, 321, InputRowHeightPx);
+  Label10 = MakeLabel(Panel3, 12, 9, "Input:", SansFont(13));
+  ComboBox1 = new QComboBox(Panel3);
+  ComboBox1->setFont(SansFont(DialogFontPx));
+  ComboBox1->setGeometry(60, 5, 252, 24);
+  Label11 = MakeLabel(Panel3, 12, 35, "", SansFont(DialogFontPx));
+  Button3 = MakeButton(Panel3, QRect(222, 31, 90, 22), "Set to 100 %");
+  Button3->hide();
   Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
   Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
   UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
@@ -157,9 +172,14 @@ TForm2::TForm2() : QDialog(nullptr) {
   setTabOrder(UpDown1, Edit2);
   setTabOrder(Edit2, Button1);
   setTabOrder(Button1, Button2);
+  setTabOrder(Button2, ComboBox1);
+  setTabOrder(ComboBox1, Button3);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, [this] {
+    if (SetFullVolume) SetFullVolume();
+  });
 }
 
 void TForm2::SetSettingsFolder(const QString& folder) {
@@ -168,6 +188,34 @@ void TForm2::SetSettingsFolder(const QString& folder) {
   const QString line = QStringLiteral("Settings in ") + folder;
   Label3->setText(Label3->fontMetrics().elidedText(line, Qt::ElideMiddle, room));
   Label3->adjustSize();
+}
+
+void TForm2::ShowSources(const std::vector<SoundSource>& sources, const MeteredSource& metered) {
+  // Rebuilt whole, the user's selection kept, as sources come and go while the dialog is open.
+  const QString selected = ComboBox1->currentData().toString();
+  const QSignalBlocker quiet(ComboBox1);
+  ComboBox1->clear();
+  ComboBox1->addItem(QStringLiteral("Default input"), QString());
+  ComboBox1->addItem(QStringLiteral("Playback"),
+                     QString::fromLatin1(PlaybackChoice.data(), PlaybackChoice.size()));
+  for (const SoundSource& source : sources) {
+    ComboBox1->addItem(SourceLabel(source), QString::fromStdString(source.Name));
+  }
+  SelectSource(selected);
+  const QString note = VolumeNote(metered);
+  Label11->setText(note);
+  Label11->adjustSize();
+  Button3->setVisible(!note.isEmpty());
+}
+
+void TForm2::SelectSource(const QString& choice) {
+  int index = ComboBox1->findData(choice);
+  if (index < 0) {
+    // A stored source that is not there now stays chosen, so that OK keeps it.
+    ComboBox1->addItem(QStringLiteral("%1 (not there)").arg(choice), choice);
+    index = ComboBox1->count() - 1;
+  }
+  ComboBox1->setCurrentIndex(index);
 }
 
 void TForm2::FillDialog(const Settings& settings) {
@@ -182,6 +230,8 @@ void TForm2::FillDialog(const Settings& settings) {
   CheckBox2->setChecked(settings.OnTop);
   // An exclusive group cannot uncheck its checked button; checking the other one does it.
   (settings.Msix ? RadioButton3 : RadioButton4)->setChecked(true);
+  if (ComboBox1->count() == 0) ShowSources({}, {});
+  SelectSource(QString::fromStdString(settings.Source));
 }
 
 void TForm2::ReadDialog(Settings& settings) const {
@@ -190,6 +240,7 @@ void TForm2::ReadDialog(Settings& settings) const {
   settings.OnTop = CheckBox2->isChecked();
   settings.ShowMS = CheckBox1->isChecked();
   settings.Msix = RadioButton3->isChecked();
+  settings.Source = ComboBox1->currentData().toString().toStdString();
 }
 
 void TForm2::ResetCalibrationField(const Settings& settings) {

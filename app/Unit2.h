@@ -8,12 +8,16 @@
 #include <QPoint>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "settings/Settings.h"
+#include "capture/SoundSources.h"
 #include "meter/CalibrationField.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -52,6 +56,11 @@ class TForm2 : public QDialog, public CalibrationField {
   // After OK: CalText first, unaltered; then MeterSize from Edit2, which throws ConversionError
   // for a text that is no integer and leaves OnTop, ShowMS and Msix untouched; then the rest.
   void ReadDialog(Settings& settings) const;
+  // The input row: the choices (the default input, playback, then every source), the volume note
+  // of the metered source and, when the volume reads untrue, the button that sets it to 100 %.
+  void ShowSources(const std::vector<SoundSource>& sources, const MeteredSource& metered);
+  // Called by the input row's button.
+  std::function<void()> SetFullVolume;
   // Puts the stored calibration back into the live field.
   void ResetCalibrationField(const Settings& settings);
   // Shows the dialog application-modal and returns mrOk after OK, mrCancel after any other end:
@@ -91,6 +100,11 @@ class TForm2 : public QDialog, public CalibrationField {
   UpDown* UpDown1;             // arrows stepping the size field by 20 within 100 to 800
   QLineEdit* Edit2;            // size field, meter width in pixels (MeterSize)
   QLabel* Label8;              // "Pixels Wide"
+  QFrame* Panel3;              // the input row, below the buttons
+  QLabel* Label10;             // "Input:"
+  QComboBox* ComboBox1;        // what to meter (Source): default input, playback, or a source
+  QLabel* Label11;             // the metered source's volume, when it makes readings untrue
+  QPushButton* Button3;        // "Set to 100 %": the metered source at full volume, unmuted
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -100,6 +114,7 @@ class TForm2 : public QDialog, public CalibrationField {
 
  private:
   void KeepAboveOwner();
+  void SelectSource(const QString& choice);
 
   bool ShownBefore = false;
   // Where the client area's top-left is to be shown: where it was when the dialog was last hidden,

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/ErrorBox.h"
@@ -20,6 +21,7 @@
 #include "app/Version.h"
 #include "app/unit1.h"
 #include "capture/pulse/PulseWaveInput.h"
+#include "capture/pulse/SourceList.h"
 #include "settings/qt/QSettingsBackend.h"
 #include "settings/qt/SettingsPath.h"
 
@@ -53,6 +55,20 @@ void LightweightEventDefaults() {
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 }
 
+// --list-sources: each source's name and description, a tab between them, one a line.
+int ListSources() {
+  std::vector<ppm::SoundSource> sources;
+  std::string error;
+  if (!ppm::ListSoundSources(sources, error)) {
+    std::fprintf(stderr, "ppm-meter: %s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  for (const ppm::SoundSource& source : sources) {
+    std::printf("%s\t%s\n", source.Name.c_str(), source.Description.c_str());
+  }
+  return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -60,6 +76,7 @@ int main(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
   const ppm::CommandLineReading commandLine = ppm::ReadCommandLine(arguments);
+  if (commandLine.ListSources) return ListSources();
   if (!commandLine.Run) {
     std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
     std::fputs(commandLine.Errors.toLocal8Bit().constData(), stderr);
@@ -89,11 +106,13 @@ int main(int argc, char* argv[]) {
     QMetaObject::invokeMethod(
         qApp, [text] { ppm::Form1->ReportFatal(text); }, Qt::QueuedConnection);
   };
+  auto device = std::make_unique<ppm::PulseWaveInput>(
+      soundLost, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId});
+  ppm::SoundSources* sources = device.get();
   auto form1 = std::make_unique<ppm::TForm1>(
-      std::make_unique<ppm::PulseWaveInput>(
-          soundLost, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId}),
-      std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()));
+      std::move(device), std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()), sources);
   ppm::Form1 = form1.get();
+  if (commandLine.SourceGiven) form1->OverrideSource(commandLine.Source.toStdString());
   try {
     form1->FormCreate();
   } catch (const std::exception& error) {

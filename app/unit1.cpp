@@ -16,6 +16,7 @@
 #include "app/BufferEvent.h"
 #include "app/ErrorBox.h"
 #include "app/MeterControls.h"
+#include "app/SourceText.h"
 #include "app/Unit2.h"
 #include "app/WindowPlacement.h"
 #include "display/FontSize.h"
@@ -39,10 +40,12 @@ int PresentIntervalMs(const QWidget& widget) {
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBackend> settingsStore)
+TForm1::TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBackend> settingsStore,
+               SoundSources* sources)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       SettingsStore(std::move(settingsStore)),
       Errors([this] { StopDeliveries(); }),
+      Sources(sources),
       Device(std::move(device)),
       Running(*Device, Canvas, Errors, [this] { close(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -109,6 +112,18 @@ void TForm1::FormCreate() {
   setWindowFlag(Qt::WindowStaysOnTopHint, Settings.OnTop);
 
   std::weak_ptr<std::atomic<bool>> open = DeliveriesOpen;
+  if (SourceOverride) Settings.Source = *SourceOverride;
+  if (Sources != nullptr) {
+    Sources->Choose(Settings.Source);
+    std::weak_ptr<std::atomic<bool>> pending = SourcesUpdatePending;
+    Sources->SetChangeCallback([this, open, pending] {
+      // Called on the device's thread: one update at a time goes to the GUI thread.
+      const auto flag = open.lock();
+      const auto waiting = pending.lock();
+      if (!flag || !flag->load() || !waiting || waiting->exchange(true)) return;
+      QMetaObject::invokeMethod(this, [this] { SourcesChanged(); }, Qt::QueuedConnection);
+    });
+  }
   Running.OpenCapture([this, open](std::unique_ptr<CaptureBuffer> buffer) {
     // Called on the device's thread: only hand the buffer to the GUI thread's queue.
     const auto flag = open.lock();
@@ -116,9 +131,22 @@ void TForm1::FormCreate() {
   });
 }
 
+void TForm1::OverrideSource(const std::string& choice) { SourceOverride = choice; }
+
+void TForm1::SourcesChanged() {
+  SourcesUpdatePending->store(false);
+  if (Sources == nullptr) return;
+  const MeteredSource metered = Sources->Metered();
+  setToolTip(MeterToolTip(metered));
+  if (Dialog != nullptr && Dialog->isVisible()) Dialog->ShowSources(Sources->Sources(), metered);
+}
+
 void TForm1::SetDialog(TForm2* dialog) {
   Dialog = dialog;
   Dialog->SetOwner(this);
+  Dialog->SetFullVolume = [this] {
+    if (Sources != nullptr) Sources->SetFullVolume();
+  };
   Running.AttachCalibrationField(*dialog);
 }
 
@@ -324,6 +352,7 @@ void TForm1::MSButtonClick() {
 }
 
 void TForm1::RunSettingsDialog() {
+  if (Sources != nullptr) Dialog->ShowSources(Sources->Sources(), Sources->Metered());
   Dialog->FillDialog(Settings);
   if (Dialog->ShowModal() == mrOk) {
     try {
@@ -333,6 +362,8 @@ void TForm1::RunSettingsDialog() {
       return;
     }
     ApplyDialMode();
+    // A new input at once: the running stream moves, the capture's buffers go on.
+    if (Sources != nullptr) Sources->Choose(Settings.Source);
     ApplyHeight();
     Running.RedrawAfterDialog();
     PresentDrawn();

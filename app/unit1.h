@@ -11,8 +11,11 @@
 #include <QWidget>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/QtErrorReporter.h"
+#include "capture/SoundSources.h"
 #include "display/qt/QtMeterCanvas.h"
 #include "meter/RunningMeter.h"
 #include "settings/Settings.h"
@@ -28,9 +31,14 @@ class TForm1 : public QWidget {
  public:
   // The window takes the device and the settings backend it works with; the program gives it
   // the PulseAudio input and the settings file, the tests their doubles.
-  TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBackend> settingsStore);
+  // sources: the device's choice of input, where it offers one (the PulseAudio input does).
+  TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBackend> settingsStore,
+         SoundSources* sources = nullptr);
   ~TForm1() override;
 
+  // Meter this choice for this run instead of the stored one (the command line's --source); before
+  // FormCreate. A confirmed dialog stores what it shows.
+  void OverrideSource(const std::string& choice);
   // Creation: settings, layout, height, caption, needles, and last the capture. Runs once, after
   // Form1 has been set and before the settings dialog exists.
   void FormCreate();
@@ -83,6 +91,7 @@ class TForm1 : public QWidget {
   void PresentSurface(const QRegion& surfaceRegion);
   void PresentDrawn();
   void StopDeliveries();
+  void SourcesChanged();
   std::int32_t DevicePixels(std::int32_t logical) const;
   static bool OnWayland();
 
@@ -102,6 +111,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<SettingsBackend> SettingsStore;
   QtErrorReporter Errors;
   TForm2* Dialog = nullptr;
+  SoundSources* Sources = nullptr;  // the device's, or none
+  std::optional<std::string> SourceOverride;
+  // A change of the sources is on its way to the GUI thread; further ones join it.
+  std::shared_ptr<std::atomic<bool>> SourcesUpdatePending = std::make_shared<std::atomic<bool>>(false);
 
   // Cleared before anything the deliveries reach is torn down or a fatal box is shown.
   std::shared_ptr<std::atomic<bool>> DeliveriesOpen = std::make_shared<std::atomic<bool>>(true);

@@ -29,6 +29,8 @@ void ReadSettings(Settings& settings, SettingsBackend& backend) {
   settings.Msix = flag(SettingsName::Msix, firstRun.Msix);
   settings.StartLeft = integer(SettingsName::Left, firstRun.StartLeft);
   settings.StartTop = integer(SettingsName::Top, firstRun.StartTop);
+  settings.Source = open ? backend.ReadText(SettingsName::Source).value_or(firstRun.Source)
+                         : firstRun.Source;
   backend.CloseKey();
 }
 
@@ -58,6 +60,7 @@ void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int3
   backend.WriteInteger(SettingsName::Size, settings.MeterSize);
   backend.WriteInteger(SettingsName::Left, windowLeft);
   backend.WriteInteger(SettingsName::Top, windowTop);
+  backend.WriteText(SettingsName::Source, settings.Source);
 }
 
 void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop) {

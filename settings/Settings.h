@@ -20,6 +20,8 @@ struct Settings {
   bool Msix = true;              // -6 dB M-S law (true) or -3 dB law (false)
   std::int32_t StartLeft = 200;  // window left edge at start, screen pixels
   std::int32_t StartTop = 200;   // window top edge at start, screen pixels
+  std::string Source;            // what to meter: empty the default input, "@DEFAULT_MONITOR@"
+                                 // what the computer plays, otherwise a source's name
 };
 
 // The names of the stored values. "OnTop" is read and "ontop" written: the store compares names
@@ -33,6 +35,7 @@ inline constexpr const char* ShowMS = "ShowMS";
 inline constexpr const char* Msix = "Msix";
 inline constexpr const char* Left = "left";
 inline constexpr const char* Top = "top";
+inline constexpr const char* Source = "Source";
 }  // namespace SettingsName
 
 // A failed settings operation that the caller shows in the default error box.
@@ -62,7 +65,7 @@ std::string WriteRefusedText(const std::string& name);
 // Fills settings from the store, each value with its own fallback. A key that cannot be opened
 // gives every value its fallback too, so that the meter never starts with a width of 0.
 void ReadSettings(Settings& settings, SettingsBackend& backend);
-// The confirm pass: all seven values in a fixed order; a refused write ends the pass (the
+// The confirm pass: all eight values in a fixed order; a refused write ends the pass (the
 // SettingsError goes to the caller) and leaves the earlier writes standing.
 void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int32_t windowLeft,
                    std::int32_t windowTop);

@@ -1,5 +1,7 @@
 #include "capture/pulse/PulseWaveInput.h"
 
+#include "capture/pulse/SourceTracker.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -45,6 +47,10 @@ struct PulseWaveInput::Device {
 
   SoundLostFunction SoundLost;
   StreamIdentity Identity;
+  std::function<void()> SourcesChanged;  // under the lock once open
+  SourceTracker Tracker{[this] {
+    if (SourcesChanged) SourcesChanged();
+  }};
   pa_threaded_mainloop* Loop = nullptr;  // null while the device is closed
   pa_context* Context = nullptr;
   pa_stream* Stream = nullptr;
@@ -67,6 +73,7 @@ struct PulseWaveInput::Device {
   void Unlock() const { pa_threaded_mainloop_unlock(Loop); }
 
   WaveResult OpenLocked(DeliveryFunction deliver);
+  bool ConnectStream(const char* source);
   bool WaitUntil(const std::function<bool()>& ready);
   void Fill();
   void Discard();
@@ -81,6 +88,7 @@ struct PulseWaveInput::Device {
                             void* self);
   static void OnFill(pa_mainloop_api* api, pa_defer_event* event, void* self);
   static void OnUncorked(pa_stream* stream, int success, void* self);
+  static void OnMoved(pa_stream* stream, void* self);
 };
 
 PulseWaveInput::PulseWaveInput(SoundLostFunction soundLost, StreamIdentity identity)
@@ -134,27 +142,14 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   });
   if (!connected || pa_context_get_state(Context) != PA_CONTEXT_READY) return ErrorFailed;
 
-  // The meter's one format, the only one Open accepts, in the server's terms: 16-bit
-  // little-endian samples, interleaved.
-  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
-                                    static_cast<std::uint8_t>(MeterCaptureFormat.nChannels)};
-  Stream = pa_stream_new(Context, ClientName, &sampleFormat, nullptr);
-  if (Stream == nullptr) return ErrorFailed;
-  pa_stream_set_state_callback(Stream, OnStreamState, this);
-  pa_stream_set_read_callback(Stream, OnReadable, this);
-  pa_buffer_attr attributes;
-  attributes.maxlength = BacklogBytes;
-  attributes.tlength = static_cast<std::uint32_t>(-1);
-  attributes.prebuf = static_cast<std::uint32_t>(-1);
-  attributes.minreq = static_cast<std::uint32_t>(-1);
-  attributes.fragsize = BufferBytes;  // without latency adjustment the server sends ~2 s at once
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-  if (pa_stream_connect_record(Stream, nullptr, &attributes, flags) < 0) return ErrorFailed;
-  const bool ready = WaitUntil([this] {
-    const pa_stream_state_t state = pa_stream_get_state(Stream);
-    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-  });
-  if (!ready || pa_stream_get_state(Stream) != PA_STREAM_READY) return ErrorFailed;
+  Tracker.Attach(Context);
+  // A chosen source that is not there: the server's default stands in, and the tracker tells.
+  if (!ConnectStream(Tracker.ConnectName()) &&
+      (Tracker.ConnectName() == nullptr || !ConnectStream(nullptr))) {
+    return ErrorFailed;
+  }
+  pa_stream_set_moved_callback(Stream, OnMoved, this);
+  Tracker.SetStream(Stream);
   Api()->time_free(OpenTimer);
   OpenTimer = nullptr;
 
@@ -164,6 +159,37 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   Deliver = std::move(deliver);
   Opened = true;
   return WaveOk;
+}
+
+// Connects a corked record stream to the source (null: the server's default) and waits for it.
+bool PulseWaveInput::Device::ConnectStream(const char* source) {
+  if (Stream != nullptr) {
+    pa_stream_set_state_callback(Stream, nullptr, nullptr);
+    pa_stream_set_read_callback(Stream, nullptr, nullptr);
+    pa_stream_unref(Stream);
+    Stream = nullptr;
+  }
+  // The meter's one format, the only one Open accepts, in the server's terms: 16-bit
+  // little-endian samples, interleaved.
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
+                                    static_cast<std::uint8_t>(MeterCaptureFormat.nChannels)};
+  Stream = pa_stream_new(Context, ClientName, &sampleFormat, nullptr);
+  if (Stream == nullptr) return false;
+  pa_stream_set_state_callback(Stream, OnStreamState, this);
+  pa_stream_set_read_callback(Stream, OnReadable, this);
+  pa_buffer_attr attributes;
+  attributes.maxlength = BacklogBytes;
+  attributes.tlength = static_cast<std::uint32_t>(-1);
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = static_cast<std::uint32_t>(-1);
+  attributes.fragsize = BufferBytes;  // without latency adjustment the server sends ~2 s at once
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  if (pa_stream_connect_record(Stream, source, &attributes, flags) < 0) return false;
+  const bool ready = WaitUntil([this] {
+    const pa_stream_state_t state = pa_stream_get_state(Stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  });
+  return ready && pa_stream_get_state(Stream) == PA_STREAM_READY;
 }
 
 // Waits on the loop's signal, lock held, until ready() or the open's deadline.
@@ -241,6 +267,54 @@ WaveResult PulseWaveInput::Reset() {
   return result;
 }
 
+std::vector<SoundSource> PulseWaveInput::Sources() const {
+  const Device& d = *State;
+  if (d.Loop == nullptr) return {};
+  d.Lock();
+  std::vector<SoundSource> sources = d.Tracker.Sources();
+  d.Unlock();
+  return sources;
+}
+
+MeteredSource PulseWaveInput::Metered() const {
+  const Device& d = *State;
+  if (d.Loop == nullptr) return {};
+  d.Lock();
+  MeteredSource metered = d.Tracker.Metered();
+  d.Unlock();
+  return metered;
+}
+
+void PulseWaveInput::Choose(const std::string& choice) {
+  Device& d = *State;
+  if (d.Loop == nullptr) {
+    d.Tracker.SetChoice(choice);
+    return;
+  }
+  d.Lock();
+  d.Tracker.SetChoice(choice);
+  d.Unlock();
+}
+
+void PulseWaveInput::SetFullVolume() {
+  Device& d = *State;
+  if (d.Loop == nullptr) return;
+  d.Lock();
+  d.Tracker.SetFullVolume();
+  d.Unlock();
+}
+
+void PulseWaveInput::SetChangeCallback(std::function<void()> changed) {
+  Device& d = *State;
+  if (d.Loop == nullptr) {
+    d.SourcesChanged = std::move(changed);
+    return;
+  }
+  d.Lock();
+  d.SourcesChanged = std::move(changed);
+  d.Unlock();
+}
+
 WaveResult PulseWaveInput::Close() {
   if (State->Loop == nullptr) return ErrorNotOpen;
   State->Teardown();
@@ -315,9 +389,11 @@ void PulseWaveInput::Device::Teardown() {
   FillEvent = nullptr;
   if (OpenTimer != nullptr) Api()->time_free(OpenTimer);
   OpenTimer = nullptr;
+  Tracker.Detach();
   if (Stream != nullptr) {
     pa_stream_set_state_callback(Stream, nullptr, nullptr);
     pa_stream_set_read_callback(Stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(Stream, nullptr, nullptr);
     // The stream may already have failed; a failed disconnect leaves nothing to undo.
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
     pa_stream_unref(Stream);
@@ -370,6 +446,10 @@ void PulseWaveInput::Device::OnOpenTimeout(pa_mainloop_api*, pa_time_event*, con
 void PulseWaveInput::Device::OnFill(pa_mainloop_api* api, pa_defer_event* event, void* self) {
   api->defer_enable(event, 0);
   static_cast<Device*>(self)->Fill();
+}
+
+void PulseWaveInput::Device::OnMoved(pa_stream*, void* self) {
+  static_cast<Device*>(self)->Tracker.StreamMoved();
 }
 
 void PulseWaveInput::Device::OnUncorked(pa_stream*, int success, void* self) {

@@ -1,6 +1,6 @@
 #pragma once
-// The meter's sound input on Linux: a PulseAudio record stream on the default source, standing for
-// device 0. It has one thread of its own, PulseAudio's threaded main loop, which copies the
+// The meter's sound input on Linux: a PulseAudio record stream on the chosen source (the default
+// one unless told otherwise), standing for device 0. It has one thread of its own, PulseAudio's threaded main loop, which copies the
 // recorded bytes into the queued buffers in the order they were added and hands each full buffer
 // to the delivery function given at the open. The GUI thread makes every other call.
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/SoundSources.h"
 #include "capture/WaveInput.h"
 
 namespace ppm {
@@ -25,7 +26,7 @@ struct StreamIdentity {
   std::string IconName;
 };
 
-class PulseWaveInput final : public WaveInput {
+class PulseWaveInput final : public WaveInput, public SoundSources {
  public:
   explicit PulseWaveInput(SoundLostFunction soundLost = {}, StreamIdentity identity = {});
   // Closes the device if it is open: the thread stops, and nothing is delivered after this.
@@ -49,6 +50,14 @@ class PulseWaveInput final : public WaveInput {
   // calling thread. The delivery only posts them, so the engine sees them after the call.
   WaveResult Reset() override;
   WaveResult Close() override;
+
+  // The sources, kept current from the server's subscription events while the device is open;
+  // callable from the GUI thread. A choice made before the open is where the open connects.
+  std::vector<SoundSource> Sources() const override;
+  MeteredSource Metered() const override;
+  void Choose(const std::string& choice) override;
+  void SetFullVolume() override;
+  void SetChangeCallback(std::function<void()> changed) override;
 
  private:
   struct Device;

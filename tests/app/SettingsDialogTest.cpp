@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -85,6 +86,11 @@ const Placement Placements[] = {
     {CONTROL(Label8), "Panel2", QRect(224, 188, 0, 0), "Pixels Wide", 13, false},
     {CONTROL(Button1), "", QRect(217, 336, 64, 25), "OK", 11, false},
     {CONTROL(Button2), "", QRect(48, 336, 81, 25), "Exit program", 11, false},
+    {CONTROL(Panel3), "", QRect(8, 369, 321, 58), "", 11, false},
+    {CONTROL(Label10), "Panel3", QRect(12, 9, 0, 0), "Input:", 13, false},
+    {CONTROL(ComboBox1), "Panel3", QRect(60, 5, 252, 24), "", 11, false},
+    {CONTROL(Label11), "Panel3", QRect(12, 35, 0, 0), "", 11, false},
+    {CONTROL(Button3), "Panel3", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
 };
 
 #undef CONTROL
@@ -106,6 +112,7 @@ TEST_F(SettingsDialog, EveryControlHasItsParentPlaceCaptionAndFont) {
     if (std::string(control.Parent) == "Panel1") expectedParent = Form.Panel1;
     if (std::string(control.Parent) == "Panel2") expectedParent = Form.Panel2;
     if (std::string(control.Parent) == "GroupBox1") expectedParent = Form.GroupBox1;
+    if (std::string(control.Parent) == "Panel3") expectedParent = Form.Panel3;
     EXPECT_EQ(parent, expectedParent);
     EXPECT_EQ(widget->pos(), control.Geometry.topLeft());
     if (control.Geometry.width() > 0) {
@@ -125,9 +132,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_EQ(Form.windowTitle(), QStringLiteral(" Peak Programme Meter"));
   EXPECT_EQ(Form.parentWidget(), nullptr);
   EXPECT_EQ(Form.windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(Form.size(), QSize(337, 369));
-  EXPECT_EQ(Form.minimumSize(), QSize(337, 369));
-  EXPECT_EQ(Form.maximumSize(), QSize(337, 369));
+  EXPECT_EQ(Form.size(), QSize(337, 435));
+  EXPECT_EQ(Form.minimumSize(), QSize(337, 435));
+  EXPECT_EQ(Form.maximumSize(), QSize(337, 435));
   EXPECT_FALSE(Form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(Form.isVisible());
@@ -181,32 +188,33 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(read.OnTop, stored.OnTop);
   EXPECT_EQ(read.ShowMS, stored.ShowMS);
   EXPECT_EQ(read.Msix, stored.Msix);
+  EXPECT_EQ(read.Source, stored.Source);
   EXPECT_EQ(read.StartLeft, 17);
   EXPECT_EQ(read.StartTop, 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, FillAndRead,
-    testing::Values(Settings{"-12", 420, false, true, true, 200, 200},
-                    Settings{" -20 ", 800, true, false, false, 0, 0},
-                    Settings{"-18,5", 100, true, true, false, 0, 0},
-                    Settings{"not a number", 50, false, false, true, 0, 0},
-                    Settings{"\xe2\x88\x92" "12", 2000, false, true, false, 0, 0},
-                    Settings{"", -32768, true, false, true, 0, 0}));
+    testing::Values(Settings{"-12", 420, false, true, true, 200, 200, ""},
+                    Settings{" -20 ", 800, true, false, false, 0, 0, "@DEFAULT_MONITOR@"},
+                    Settings{"-18,5", 100, true, true, false, 0, 0, "alsa_input.usb-Desk-00"},
+                    Settings{"not a number", 50, false, false, true, 0, 0, ""},
+                    Settings{"\xe2\x88\x92" "12", 2000, false, true, false, 0, 0, ""},
+                    Settings{"", -32768, true, false, true, 0, 0, "@DEFAULT_MONITOR@"}));
 
 TEST_F(SettingsDialog, ASizeBeyond16BitsArrivesWrappedAsTheUpDownHoldsIt) {
-  Form.FillDialog(Settings{"-12", 70000, false, true, true, 0, 0});
+  Form.FillDialog(Settings{"-12", 70000, false, true, true, 0, 0, ""});
   EXPECT_EQ(Form.Edit2->text(), QStringLiteral("4464"));
 }
 
 TEST_F(SettingsDialog, ASizeThatIsNoIntegerStopsTheReadAfterTheCalibration) {
-  Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0});
+  Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, ""});
   Form.Edit1->setText(QStringLiteral("-20"));
   Form.Edit2->setText(QStringLiteral("420 "));
   Form.CheckBox2->setChecked(true);
   Form.CheckBox1->setChecked(false);
   Form.RadioButton4->setChecked(true);
-  Settings settings{"-12", 420, false, true, true, 0, 0};
+  Settings settings{"-12", 420, false, true, true, 0, 0, ""};
   try {
     Form.ReadDialog(settings);
     FAIL() << "no conversion error";
@@ -320,7 +328,7 @@ TEST_F(SettingsDialog, ReturnAndEscapeDoNotEndTheDialog) {
 }
 
 TEST_F(SettingsDialog, TheCloseButtonCancelsAndTheCallerRestoresTheCalibration) {
-  const Settings stored{"-12", 420, false, true, true, 0, 0};
+  const Settings stored{"-12", 420, false, true, true, 0, 0, ""};
   Form.FillDialog(stored);
   const int result = RunModal([&] {
     Form.Edit1->setText(QStringLiteral("-20"));
@@ -388,9 +396,9 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
     Form.CheckBox1->setFocus();
     Form.Button1->click();  // a mouse click would give OK the focus
   });
-  // The dialog's own area, 337 x 369, centred.
+  // The dialog's own area, 337 x 435, centred.
   EXPECT_EQ(firstPosition, QPoint(area.x() + (area.width() - 337) / 2,
-                                  area.y() + (area.height() - 369) / 2));
+                                  area.y() + (area.height() - 435) / 2));
   EXPECT_EQ(firstFocus, Form.Edit1);
 
   QPoint secondPosition;
@@ -403,6 +411,79 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
   EXPECT_EQ(secondPosition, QPoint(12, 34));
   EXPECT_EQ(secondFocus, Form.CheckBox1);
   EXPECT_FALSE(TimedOut);
+}
+
+// The input row lists the two standing choices, then every source; it follows the sources as they
+// come and go while keeping the user's selection, and a stored source that is not there stays
+// chosen so that OK keeps it.
+TEST_F(SettingsDialog, TheInputRowListsTheChoicesAndKeepsTheSelectionAcrossChanges) {
+  const std::vector<SoundSource> two{{"alsa_input.mic", "Built-in Microphone", false},
+                                     {"desk.monitor", "Monitor of Desk", true}};
+  Form.ShowSources(two, {});
+  Settings stored{"-12", 420, false, true, true, 0, 0, "desk.monitor"};
+  Form.FillDialog(stored);
+  ASSERT_EQ(Form.ComboBox1->count(), 4);
+  EXPECT_EQ(Form.ComboBox1->itemText(0), QStringLiteral("Default input"));
+  EXPECT_EQ(Form.ComboBox1->itemText(1), QStringLiteral("Playback"));
+  EXPECT_EQ(Form.ComboBox1->itemData(1).toString(), QStringLiteral("@DEFAULT_MONITOR@"));
+  EXPECT_EQ(Form.ComboBox1->itemText(3), QStringLiteral("Monitor of Desk"));
+  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("Monitor of Desk"));
+
+  // The microphone goes away: the list follows, the selection stays.
+  Form.ShowSources({two[1]}, {});
+  EXPECT_EQ(Form.ComboBox1->count(), 3);
+  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("Monitor of Desk"));
+
+  // The chosen one goes away too: it stays chosen, marked.
+  Form.ShowSources({}, {});
+  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("desk.monitor (not there)"));
+  Settings read = stored;
+  read.Source.clear();
+  Form.ReadDialog(read);
+  EXPECT_EQ(read.Source, "desk.monitor");
+}
+
+// The volume note and its button show only when the volume makes readings untrue.
+TEST_F(SettingsDialog, TheInputRowShowsAVolumeThatMakesReadingsUntrue) {
+  struct Case {
+    int Percent;
+    double Db;
+    bool Muted;
+    QString Note;
+  };
+  const Case cases[] = {{100, 0.0, false, QString()},
+                        {65, -11.2252, false, QStringLiteral("Input volume 65 %: readings 11.2 dB low")},
+                        {50, -18.0618, false, QStringLiteral("Input volume 50 %: readings 18.1 dB low")},
+                        {100, 0.0, true, QStringLiteral("Input muted: no reading")}};
+  Form.show();
+  for (const Case& c : cases) {
+    MeteredSource metered;
+    metered.Known = true;
+    metered.VolumePercent = c.Percent;
+    metered.VolumeDb = c.Db;
+    metered.Muted = c.Muted;
+    Form.ShowSources({}, metered);
+    EXPECT_EQ(Form.Label11->text(), c.Note);
+    EXPECT_EQ(Form.Button3->isVisible(), !c.Note.isEmpty()) << c.Percent;
+  }
+  int presses = 0;
+  Form.SetFullVolume = [&presses] { ++presses; };
+  QTest::mouseClick(Form.Button3, Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+  Form.hide();
+}
+
+// The row below the buttons draws on the dialog: its panel frame, not the dialog's background,
+// at the row's top, and the buttons above it are where they were.
+TEST_F(SettingsDialog, TheInputRowIsDrawnBelowTheButtons) {
+  Form.ShowSources({}, {});
+  Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, ""});
+  const QImage picture = Form.grab().toImage();
+  ASSERT_EQ(picture.size(), QSize(337, 435));
+  const QRgb background = picture.pixel(4, 400);
+  EXPECT_NE(picture.pixel(8, 400), background) << "no panel frame at the row's left edge";
+  EXPECT_NE(picture.pixel(70, 369 + 5 + 12), picture.pixel(4, 369 + 5 + 12)) << "no list box";
+  EXPECT_EQ(Form.Button1->geometry(), QRect(217, 336, 64, 25));
 }
 
 }  // namespace

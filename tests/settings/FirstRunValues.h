@@ -14,6 +14,7 @@ inline void ExpectFirstRunValues(const Settings& settings) {
   EXPECT_TRUE(settings.Msix);
   EXPECT_EQ(settings.StartLeft, 200);
   EXPECT_EQ(settings.StartTop, 200);
+  EXPECT_EQ(settings.Source, "") << "the first run meters the default input";
 }
 
 }  // namespace ppm::test

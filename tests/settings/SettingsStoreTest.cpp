@@ -20,14 +20,15 @@ Settings Confirmed() {
   settings.OnTop = false;
   settings.ShowMS = false;
   settings.Msix = true;
+  settings.Source = "@DEFAULT_MONITOR@";
   return settings;
 }
 
-const std::vector<std::string> SevenWrites = {"write cal",    "write ontop", "write Msix",
+const std::vector<std::string> EightWrites = {"write cal",    "write ontop", "write Msix",
                                               "write ShowMS", "write Size",  "write left",
-                                              "write top"};
+                                              "write top",    "write Source"};
 
-TEST(WriteSettings, WritesAllSevenInTheirOrderFromTheWindowPosition) {
+TEST(WriteSettings, WritesAllEightInTheirOrderFromTheWindowPosition) {
   RecordingBackend store;
   Settings settings = Confirmed();
   settings.StartLeft = 11;
@@ -35,10 +36,11 @@ TEST(WriteSettings, WritesAllSevenInTheirOrderFromTheWindowPosition) {
   WriteSettings(settings, store, -1200, 640);
 
   std::vector<std::string> expected = {"open"};
-  expected.insert(expected.end(), SevenWrites.begin(), SevenWrites.end());
+  expected.insert(expected.end(), EightWrites.begin(), EightWrites.end());
   expected.push_back("close");
   EXPECT_EQ(store.Log, expected);
-  EXPECT_EQ(store.Texts, (std::map<std::string, std::string>{{"cal", " -20"}}));
+  EXPECT_EQ(store.Texts, (std::map<std::string, std::string>{{"cal", " -20"},
+                                                             {"Source", "@DEFAULT_MONITOR@"}}));
   EXPECT_EQ(store.Integers, (std::map<std::string, std::int32_t>{{"ontop", 0},
                                                                  {"Msix", 1},
                                                                  {"ShowMS", 0},
@@ -66,7 +68,7 @@ class RefusedWrite : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
   const std::size_t refused = GetParam();
-  const std::string name = SevenWrites[refused].substr(std::string("write ").size());
+  const std::string name = EightWrites[refused].substr(std::string("write ").size());
   RecordingBackend store;
   store.RefusedName = name;
   try {
@@ -76,14 +78,14 @@ TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
     EXPECT_EQ(std::string(error.what()), "Failed to set data for '" + name + "'");
   }
   std::vector<std::string> expected = {"open"};
-  expected.insert(expected.end(), SevenWrites.begin(), SevenWrites.begin() + refused);
+  expected.insert(expected.end(), EightWrites.begin(), EightWrites.begin() + refused);
   expected.push_back("refuse " + name);
   expected.push_back("close");
   EXPECT_EQ(store.Log, expected);
   EXPECT_EQ(store.Texts.size() + store.Integers.size(), refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 7));
+INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 8));
 
 TEST(WritePosition, ARefusedLeftWritesNoTop) {
   RecordingBackend store;
@@ -99,7 +101,7 @@ TEST(ReadSettings, AnEmptyKeyGivesTheFirstRunValuesInReadOrder) {
   test::ExpectFirstRunValues(settings);
   EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "read cal", "read Size", "read OnTop",
                                                  "read ShowMS", "read Msix", "read left",
-                                                 "read top", "close"}));
+                                                 "read top", "read Source", "close"}));
 }
 
 TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {
@@ -116,6 +118,7 @@ TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {
 TEST(ReadSettings, TakesStoredValuesAndAnyNonZeroNumberAsTrue) {
   RecordingBackend store;
   store.Texts["cal"] = "  -18.5";
+  store.Texts["Source"] = "alsa_input.usb-Interface-00.analog-stereo";
   store.Integers = {{"Size", 5000}, {"OnTop", -7}, {"ShowMS", 0},
                     {"Msix", 0},    {"left", -1200}, {"top", 2147483647}};
   Settings settings;
@@ -127,6 +130,7 @@ TEST(ReadSettings, TakesStoredValuesAndAnyNonZeroNumberAsTrue) {
   EXPECT_FALSE(settings.Msix);
   EXPECT_EQ(settings.StartLeft, -1200);
   EXPECT_EQ(settings.StartTop, 2147483647);
+  EXPECT_EQ(settings.Source, "alsa_input.usb-Interface-00.analog-stereo");
 }
 
 }  // namespace

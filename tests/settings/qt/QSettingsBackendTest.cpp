@@ -75,7 +75,7 @@ TEST_F(SettingsFile, FirstRunReadsTheFallbacksAndWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(SettingsFile, AConfirmStoresSevenValuesThatTheNextStartReads) {
+TEST_F(SettingsFile, AConfirmStoresEightValuesThatTheNextStartReads) {
   const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
   Settings confirmed;
   // A leading blank, a typographic minus and a comma locale's decimal: one text, as typed.
@@ -84,11 +84,14 @@ TEST_F(SettingsFile, AConfirmStoresSevenValuesThatTheNextStartReads) {
   confirmed.OnTop = true;
   confirmed.ShowMS = false;
   confirmed.Msix = false;
+  confirmed.Source = "alsa_input.pci-0000_00_1f.3.analog-stereo";
   QSettingsBackend backend(path);
   WriteSettings(confirmed, backend, -1200, 5);
 
-  EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
+  EXPECT_EQ(NamesIn(path),
+            (QStringList{"Msix", "ShowMS", "Size", "Source", "cal", "left", "ontop", "top"}));
   const Settings next = Read(FreshCopy(path));
+  EXPECT_EQ(next.Source, "alsa_input.pci-0000_00_1f.3.analog-stereo");
   EXPECT_EQ(next.CalText, " \xe2\x88\x92" "12,5");
   EXPECT_EQ(next.MeterSize, 300);
   EXPECT_TRUE(next.OnTop);
@@ -135,7 +138,8 @@ TEST_F(SettingsFile, AWriteReplacesEveryOtherCaseOfItsName) {
   WritePosition(backend, 30, 40);
   EXPECT_EQ(NamesIn(path), (QStringList{"Cal", "SIZE", "left", "top"}));
   WriteSettings(Settings(), backend, 30, 40);
-  EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
+  EXPECT_EQ(NamesIn(path),
+            (QStringList{"Msix", "ShowMS", "Size", "Source", "cal", "left", "ontop", "top"}));
 }
 
 struct StoredSize {
@@ -295,11 +299,12 @@ class TwoCopies : public SettingsFile {
     ASSERT_TRUE(writer.waitForStarted());
   }
 
-  // The file parses, holds each of the seven names once, and every value comes from a pass of
+  // The file parses, holds each of the eight names once, and every value comes from a pass of
   // the given writers: "cal" from pass n and the integers from pass n or, where the pass was cut
   // short after "cal", from pass n - 1.
   void ExpectWhole(const QString& path, const QStringList& tags, int lastPass) {
-    EXPECT_EQ(NamesIn(path), (QStringList{"Msix", "ShowMS", "Size", "cal", "left", "ontop", "top"}));
+    EXPECT_EQ(NamesIn(path),
+              (QStringList{"Msix", "ShowMS", "Size", "Source", "cal", "left", "ontop", "top"}));
     const QString copy = FreshCopy(path);
     QSettings parsed(copy, QSettings::IniFormat);
     parsed.childKeys();

@@ -1,0 +1,40 @@
+#include "app/SourceText.h"
+
+#include <cmath>
+
+namespace ppm {
+
+QString VolumeNote(const MeteredSource& metered) {
+  if (!metered.Known) return {};
+  if (metered.Muted) return QStringLiteral("Input muted: no reading");
+  if (metered.VolumePercent == 100) return {};
+  if (metered.VolumePercent == 0 || !std::isfinite(metered.VolumeDb)) {
+    return QStringLiteral("Input volume 0 %: no reading");
+  }
+  const double low = -metered.VolumeDb;
+  return QStringLiteral("Input volume %1 %: readings %2 dB %3")
+      .arg(metered.VolumePercent)
+      .arg(std::abs(low), 0, 'f', 1)
+      .arg(low >= 0 ? QStringLiteral("low") : QStringLiteral("high"));
+}
+
+QString MeterToolTip(const MeteredSource& metered) {
+  if (!metered.Known) return QStringLiteral("Metering the default input");
+  QString text = metered.MonitorOf.empty()
+                     ? QStringLiteral("Metering %1").arg(QString::fromStdString(metered.Description))
+                     : QStringLiteral("Metering playback of %1")
+                           .arg(QString::fromStdString(metered.MonitorOf));
+  if (metered.Fallback) {
+    text += QStringLiteral("\n%1 is not there: the sound server's choice stands in")
+                .arg(QString::fromStdString(metered.ChosenName));
+  }
+  const QString volume = VolumeNote(metered);
+  if (!volume.isEmpty()) text += QLatin1Char('\n') + volume;
+  return text;
+}
+
+QString SourceLabel(const SoundSource& source) {
+  return QString::fromStdString(source.Description);
+}
+
+}  // namespace ppm

@@ -1,0 +1,20 @@
+#pragma once
+// What the meter says about its input: the tooltip over the meter and the dialog's input row
+// share these words.
+
+#include <QString>
+
+#include "capture/SoundSources.h"
+
+namespace ppm {
+
+// "Input volume 65 %: readings 11.2 dB low", "Input muted", or empty at 100 % and unmuted.
+QString VolumeNote(const MeteredSource& metered);
+
+// The tooltip over the meter: what it meters, then the volume note if any.
+QString MeterToolTip(const MeteredSource& metered);
+
+// A source as the dialog's list shows it.
+QString SourceLabel(const SoundSource& source);
+
+}  // namespace ppm
