@@ -48,9 +48,11 @@ TEST_P(CommandLine, PrintsAndEndsWithItsStatus) {
   EXPECT_TRUE(errors.startsWith(c.ErrorsStart)) << errors.toStdString();
   if (c.ErrorsStart.isEmpty()) {
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-  } else {
-    // One line saying what is wrong, then the usage.
+  } else if (c.ExitStatus == 2) {
+    // A usage error: one line saying what is wrong, then the usage.
     EXPECT_EQ(errors.section(QLatin1Char('\n'), 1, 1) + QLatin1Char('\n'), Usage);
+  } else {
+    EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << "one line: " << errors.toStdString();
   }
 }
 
@@ -74,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"UnexpectedArgument", {QStringLiteral("loud.wav")}, 2, {},
                         QStringLiteral("ppm-meter: unexpected argument 'loud.wav'.\n")},
         CommandLineCase{"QtOptionWithoutItsValue", {QStringLiteral("-style")}, 2, {},
-                        QStringLiteral("ppm-meter: Missing value after '-style'.\n")}),
+                        QStringLiteral("ppm-meter: Missing value after '-style'.\n")},
+        CommandLineCase{"SourceWithoutAName", {QStringLiteral("--source")}, 2, {},
+                        QStringLiteral("ppm-meter: Missing value after '--source'.\n")},
+        CommandLineCase{"SourceWithAnEmptyName", {QStringLiteral("--source"), QString()}, 2, {},
+                        QStringLiteral("ppm-meter: --source needs a source's name.\n")},
+        CommandLineCase{"ListSourcesWithoutAServer", {QStringLiteral("--list-sources")}, 1, {},
+                        QStringLiteral("ppm-meter: no sound server answers")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

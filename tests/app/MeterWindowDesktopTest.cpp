@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,12 +14,14 @@
 #include <QSettings>
 #include <QWindow>
 #include <limits>
+#include <thread>
 
 #include "app/MeterControls.h"
 #include "app/WindowPlacement.h"
 #include "tests/app/MeterWindowFixture.h"
 #include "tests/support/FrameEncoder.h"
 #include "tests/support/RecordingSettingsStore.h"
+#include "tests/support/RecordingSoundSources.h"
 
 namespace ppm {
 namespace {
@@ -288,6 +291,112 @@ TEST_F(MeterWindow, ARefusedSettingsWriteShowsTheBoxAndTheMeterGoesOn) {
   EXPECT_EQ(boxText, QStringLiteral("Failed to set data for 'left'"));
   EXPECT_EQ(Device->CountOf(WaveCall::Close), 1);
   EXPECT_FALSE(Form1->isVisible()) << "the close did not go on";
+}
+
+}  // namespace
+}  // namespace ppm
+
+namespace ppm {
+namespace {
+
+using test::MeterWindow;
+using test::RecordingSoundSources;
+
+class MeterWindowInput : public MeterWindow {
+ protected:
+  void StartOn(const QString& storedSettings) {
+    Path = Folder.filePath(QStringLiteral("Korvane.conf"));
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream(&file) << storedSettings;
+    file.close();
+    Sources.List = {{"ppm_mic", "Mic", false}, {"desk.monitor", "Monitor of Desk", true}};
+    Sources.Now.Known = true;
+    Sources.Now.Name = "desk.monitor";
+    Sources.Now.Description = "Monitor of Desk";
+    Sources.Now.MonitorOf = "Desk";
+    StartWith(std::make_unique<QSettingsBackend>(Path), &Sources);
+  }
+
+  // The device tells of a change from its own thread; the window takes it in its event loop.
+  void Tell() {
+    ASSERT_TRUE(Sources.Changed);
+    std::thread([this] { Sources.Changed(); }).join();
+    Settle();
+  }
+
+  RecordingSoundSources Sources;
+};
+
+TEST_F(MeterWindowInput, TheStoredChoiceIsMeteredAndTheTooltipNamesIt) {
+  StartOn(QStringLiteral("[General]\nSource=@DEFAULT_MONITOR@\n"));
+  EXPECT_EQ(Sources.Choices, std::vector<std::string>{"@DEFAULT_MONITOR@"});
+  Tell();
+  EXPECT_EQ(Form1->toolTip(), QStringLiteral("Metering playback of Desk"));
+  Sources.Now.VolumePercent = 65;
+  Sources.Now.VolumeDb = -11.2252;
+  Tell();
+  EXPECT_EQ(Form1->toolTip(),
+            QStringLiteral("Metering playback of Desk\nInput volume 65 %: readings 11.2 dB low"));
+  Sources.Now = {};
+  Sources.Now.Known = true;
+  Sources.Now.Description = "Mic";
+  Sources.Now.Fallback = true;
+  Sources.Now.ChosenName = "usb.interface";
+  Tell();
+  EXPECT_EQ(Form1->toolTip(),
+            QStringLiteral("Metering Mic\nusb.interface is not there: the sound server's choice "
+                           "stands in"));
+}
+
+TEST_F(MeterWindowInput, OkMovesToTheNewChoiceAndStoresItCancelChangesNothing) {
+  StartOn(QStringLiteral("[General]\n"));
+  ASSERT_EQ(Sources.Choices, std::vector<std::string>{""});
+  bool shown = false;
+  WhileDialogShows(
+      [](TForm2& dialog) {
+        ASSERT_EQ(dialog.ComboBox1->count(), 4);
+        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("Default input"));
+        dialog.ComboBox1->setCurrentIndex(3);  // Monitor of Desk
+      },
+      [](TForm2& dialog) { dialog.close(); }, &shown);
+  QTest::mouseClick(Form1.get(), Qt::RightButton, {}, QPoint(100, 20));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Sources.Choices, std::vector<std::string>{""}) << "Cancel moved the stream";
+
+  shown = false;
+  WhileDialogShows(
+      [](TForm2& dialog) {
+        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("Default input"));
+        dialog.ComboBox1->setCurrentIndex(3);
+        dialog.Button3->click();
+      },
+      [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
+  QTest::mouseClick(Form1.get(), Qt::RightButton, {}, QPoint(100, 20));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Sources.Choices, (std::vector<std::string>{"", "desk.monitor"}));
+  EXPECT_EQ(Sources.FullVolumeRequests, 1);
+  EXPECT_EQ(QSettings(Path, QSettings::IniFormat).value(QStringLiteral("Source")).toString(),
+            QStringLiteral("desk.monitor"));
+}
+
+TEST_F(MeterWindowInput, ASourceForThisRunIsMeteredButNotStored) {
+  Path = Folder.filePath(QStringLiteral("Korvane.conf"));
+  Sources.List = {{"ppm_mic", "Mic", false}};
+  auto device = std::make_unique<test::ScriptedWaveInput>();
+  Device = device.get();
+  Form1 = std::make_unique<TForm1>(std::move(device), std::make_unique<QSettingsBackend>(Path),
+                                   &Sources);
+  Form1->OverrideSource("ppm_mic");
+  Form1->FormCreate();
+  Form2 = std::make_unique<TForm2>();
+  Form1->SetDialog(Form2.get());
+  Form1->ShowAtStart();
+  Settle();
+  EXPECT_EQ(Sources.Choices, std::vector<std::string>{"ppm_mic"});
+  EXPECT_TRUE(Form1->close() == false);
+  Settle();
+  EXPECT_FALSE(QSettings(Path, QSettings::IniFormat).contains(QStringLiteral("Source")));
 }
 
 }  // namespace

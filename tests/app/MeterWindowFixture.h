@@ -34,11 +34,11 @@ class MeterWindow : public ::testing::Test {
     StartWith(std::make_unique<QSettingsBackend>(Path));
   }
 
-  // Starts the meter on the given settings backend.
-  void StartWith(std::unique_ptr<SettingsBackend> store) {
+  // Starts the meter on the given settings backend and, if given, the device's choice of input.
+  void StartWith(std::unique_ptr<SettingsBackend> store, SoundSources* sources = nullptr) {
     auto device = std::make_unique<ScriptedWaveInput>();
     Device = device.get();
-    Form1 = std::make_unique<TForm1>(std::move(device), std::move(store));
+    Form1 = std::make_unique<TForm1>(std::move(device), std::move(store), sources);
     Form1->FormCreate();
     Form2 = std::make_unique<TForm2>();
     Form1->SetDialog(Form2.get());

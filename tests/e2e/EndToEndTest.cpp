@@ -231,5 +231,20 @@ TEST_F(EndToEnd, SigtermEndsTheProgramAfterTheDrainAndStoresThePosition) {
   EXPECT_EQ(stored.value(QStringLiteral("cal")).toString(), QStringLiteral("-12"));
 }
 
+// What to meter, chosen for this run on the command line: an output's monitor, while the default
+// input carries a different signal. The meter opens where the last one closed.
+TEST_F(EndToEnd, AnOutputChosenOnTheCommandLineIsMeteredWhileTheDefaultInputCarriesAnother) {
+  RunCommand(QStringLiteral("pactl"),
+             {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+              QStringLiteral("sink_name=ppm_feed"), QStringLiteral("rate=48000"),
+              QStringLiteral("format=s16le"), QStringLiteral("channels=2")},
+             Env);
+  Play(30000, 28000);             // the default input: would read Loud
+  PlayInto(QStringLiteral("ppm_feed"), 8000, 3000);  // the chosen output: reads Quiet
+  ASSERT_FALSE(StartMeter({QStringLiteral("--source"), QStringLiteral("ppm_feed.monitor")}).isEmpty());
+  EXPECT_TRUE(NeedlesReach(Quiet));
+  EXPECT_TRUE(LampsShow(qRgb(41, 0, 0))) << "the default input's over-level signal lit the lamps";
+}
+
 }  // namespace
 }  // namespace ppm

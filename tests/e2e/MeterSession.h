@@ -117,11 +117,11 @@ class MeterSession : public ::testing::Test {
   }
 
   // Starts the meter and waits until its window is on the screen; answers its window id.
-  static QString StartMeter() {
+  static QString StartMeter(const QStringList& arguments = {}) {
     Meter = std::make_unique<QProcess>();
     Meter->setProcessEnvironment(Env);
     Meter->setProcessChannelMode(QProcess::ForwardedChannels);
-    Meter->start(Binary(PPM_METER), {});
+    Meter->start(Binary(PPM_METER), arguments);
     EXPECT_TRUE(Meter->waitForStarted(5000));
     return FindWindow(QStringLiteral("^ PPM$"));
   }
@@ -167,28 +167,27 @@ class MeterSession : public ::testing::Test {
     return {x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt()};
   }
 
-  // Plays a square wave of the given amplitudes into the null sink, in place of the last one.
+  // Plays a square wave of the given amplitudes into the default output (the null sink, whose
+  // monitor is the default input), in place of the last one.
   static void Play(int amplitudeA, int amplitudeB) {
     StopPlayback();
-    Player = std::make_unique<QProcess>();
-    Player->setProcessEnvironment(Env);
-    Player->start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("'%1' square %2 %3 120 | pacat --playback --raw --format=s16le "
-                                  "--rate=48000 --channels=2 --latency-msec=100")
-                       .arg(Binary(PPM_TEST_SIGNAL))
-                       .arg(amplitudeA)
-                       .arg(amplitudeB)});
-    ASSERT_TRUE(Player->waitForStarted(5000));
+    Player = StartPlayer(QStringLiteral("@DEFAULT_SINK@"), amplitudeA, amplitudeB);
+  }
+
+  // The same into another output, beside what Play plays.
+  static void PlayInto(const QString& sink, int amplitudeA, int amplitudeB) {
+    Feed = StartPlayer(sink, amplitudeA, amplitudeB);
   }
 
   static void StopPlayback() {
-    if (!Player) return;
-    QProcess::execute(QStringLiteral("pkill"),
-                      {QStringLiteral("-P"), QString::number(Player->processId())});
-    Player->kill();
-    Player->waitForFinished(5000);
-    Player.reset();
+    for (std::unique_ptr<QProcess>* player : {&Player, &Feed}) {
+      if (!*player) continue;
+      QProcess::execute(QStringLiteral("pkill"),
+                        {QStringLiteral("-P"), QString::number((*player)->processId())});
+      (*player)->kill();
+      (*player)->waitForFinished(5000);
+      player->reset();
+    }
   }
 
   static QImage Screenshot() {
@@ -213,9 +212,25 @@ class MeterSession : public ::testing::Test {
   static inline QString SettingsFile;
   static inline std::unique_ptr<QProcess> Meter;
   static inline std::unique_ptr<QProcess> Player;
+  static inline std::unique_ptr<QProcess> Feed;
   static inline std::unique_ptr<QProcess> WindowManager;
 
  private:
+  static std::unique_ptr<QProcess> StartPlayer(const QString& sink, int amplitudeA, int amplitudeB) {
+    auto player = std::make_unique<QProcess>();
+    player->setProcessEnvironment(Env);
+    player->start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("'%1' square %2 %3 120 | pacat --playback --raw --format=s16le "
+                                  "--rate=48000 --channels=2 --latency-msec=100 --device='%4'")
+                       .arg(Binary(PPM_TEST_SIGNAL))
+                       .arg(amplitudeA)
+                       .arg(amplitudeB)
+                       .arg(sink)});
+    EXPECT_TRUE(player->waitForStarted(5000));
+    return player;
+  }
+
   static void StartWindowManager() {
     const QString name = qEnvironmentVariable("PPM_E2E_WINDOW_MANAGER");
     if (name.isEmpty()) return;

@@ -281,3 +281,61 @@ TEST(SourceListWithoutAServerTest, SaysThatNoServerAnswers) {
 
 }  // namespace
 }  // namespace ppm
+
+namespace ppm {
+namespace {
+
+// The real program's --list-sources and --source, against the same private daemon.
+class SourceCommandLine : public SourceChoiceTest {
+ protected:
+  // Runs the program with arguments, no display; answers its output then "status=<n>".
+  static std::string Meter(const std::string& arguments, const std::string& environment = {}) {
+    return Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" PPM_METER "' " +
+                 arguments + " 2>&1; echo status=$?");
+  }
+};
+
+struct SourceRun {
+  const char* Name;
+  std::string Arguments;
+  std::string Environment;
+  std::vector<std::string> Lines;  // every line the program prints, the status last
+};
+
+std::ostream& operator<<(std::ostream& os, const SourceRun& run) { return os << run.Name; }
+
+class SourceRuns : public SourceCommandLine, public ::testing::WithParamInterface<SourceRun> {};
+
+TEST_P(SourceRuns, PrintAndEndWithTheirStatus) {
+  std::istringstream output(Meter(GetParam().Arguments, GetParam().Environment));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  EXPECT_EQ(lines, GetParam().Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SourceRuns,
+    ::testing::Values(
+        SourceRun{"ListSources", "--list-sources", "",
+                  {"ppm_null.monitor\tMonitor of Null Output", "ppm_other.monitor\tMonitor of Other",
+                   "ppm_mic\tMic", "status=0"}},
+        SourceRun{"ListSourcesWithoutAServer", "--list-sources",
+                  "PULSE_SERVER=unix:/nonexistent/ppm-no-server",
+                  {"ppm-meter: no sound server answers (Connection refused)", "status=1"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// --source meters that source for this run: the stream is on it while the stored choice is left
+// as it was.
+TEST_F(SourceCommandLine, SourceMetersTheNamedSourceForThisRun) {
+  const std::string config = Daemon.Dir + "/config";
+  Shell("mkdir -p '" + config + "/Moswick'");
+  ChildProcess meter({"env", "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config, PPM_METER,
+                      "--source", "ppm_other.monitor"});
+  EXPECT_TRUE(Within(5s, [] { return StreamSource() == "ppm_other.monitor"; })) << StreamSource();
+  Shell("pkill -TERM -f 'ppm-meter --source ppm_other.monitor'");
+  EXPECT_EQ(meter.Wait(), 0);
+  EXPECT_EQ(Shell("grep -c '^Source=' '" + config + "/Moswick/Korvane.conf'"), "0\n");
+}
+
+}  // namespace
+}  // namespace ppm
