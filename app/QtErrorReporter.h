@@ -1,6 +1,6 @@
 #pragma once
 // The fatal error report of the running program: stops further deliveries, shows the message box
-// and ends the program with status 0, storing nothing.
+// and ends the program with status 1 (a failure), storing nothing.
 
 #include <functional>
 #include <string>
@@ -17,6 +17,9 @@ class QtErrorReporter : public ErrorReporter {
       : StopDeliveries(std::move(stopDeliveries)) {}
 
   [[noreturn]] void ShowError(const std::string& text) override;
+
+  // A fatal box is on the screen: a termination signal now ends the program as the box would.
+  static bool Showing();
 
  private:
   std::function<void()> StopDeliveries;

@@ -23,7 +23,7 @@ extern "C" void OnTerminationSignal(int) {
 SignalBridge::SignalBridge(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), OnSignal(std::move(onSignal)) {
   if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("PPM: no pipe for SIGTERM and SIGINT, they will end the meter at once");
+    std::perror("PPM: no pipe for SIGTERM, SIGINT and SIGHUP, they will end the meter at once");
     return;
   }
   Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
@@ -35,12 +35,15 @@ SignalBridge::SignalBridge(std::function<void()> onSignal, QObject* parent)
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // The terminal that started the meter closed, or the session ends: a close like the others.
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 SignalBridge::~SignalBridge() {
   if (!Notifier) return;
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGHUP, SIG_DFL);
   Notifier.reset();
   ::close(SignalPipe[0]);
   ::close(SignalPipe[1]);

@@ -1,5 +1,5 @@
 #pragma once
-// Turns SIGTERM and SIGINT into a close request of the meter window, handled in the event loop
+// Turns SIGTERM, SIGINT and SIGHUP into a close request of the meter window, handled in the event loop
 // rather than in the signal handler, so that the capture drains and the position is stored.
 
 #include <QObject>
@@ -11,7 +11,7 @@ namespace ppm {
 
 class SignalBridge : public QObject {
  public:
-  // onSignal runs on the GUI thread for every SIGTERM or SIGINT that arrives.
+  // onSignal runs on the GUI thread, in whichever event loop runs, for every such signal.
   explicit SignalBridge(std::function<void()> onSignal, QObject* parent = nullptr);
   ~SignalBridge() override;
 

@@ -19,6 +19,14 @@ QString VolumeNote(const MeteredSource& metered) {
 }
 
 QString MeterToolTip(const MeteredSource& metered) {
+  if (metered.Condition == InputCondition::NoServer) {
+    return QString::fromStdString(metered.ConditionText);
+  }
+  if (metered.Condition == InputCondition::NoSound) {
+    return metered.Known ? QStringLiteral("No sound arrives from %1")
+                               .arg(QString::fromStdString(metered.Description))
+                         : QStringLiteral("No sound arrives from the input");
+  }
   if (!metered.Known) return QStringLiteral("Metering the default input");
   QString text = metered.MonitorOf.empty()
                      ? QStringLiteral("Metering %1").arg(QString::fromStdString(metered.Description))

@@ -16,6 +16,7 @@
 #include "app/ErrorBox.h"
 #include "app/Forms.h"
 #include "app/MeterIcon.h"
+#include "app/QtErrorReporter.h"
 #include "app/SignalBridge.h"
 #include "app/Unit2.h"
 #include "app/Version.h"
@@ -99,15 +100,17 @@ int main(int argc, char* argv[]) {
   // Only the meter window's granted close, or "Exit program", ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // The sound server can go away while the meter records: the device tells from its own thread,
-  // and the report goes through the event loop to the meter window, which ends the program with
-  // the message rather than standing frozen.
-  auto soundLost = [](const std::string& text) {
-    QMetaObject::invokeMethod(
-        qApp, [text] { ppm::Form1->ReportFatal(text); }, Qt::QueuedConnection);
-  };
+  // Termination signals are close requests from here on; while a fatal box is up (the start-up's
+  // among them) they end the program as closing the box would.
+  ppm::SignalBridge terminationSignals([] {
+    if (ppm::QtErrorReporter::Showing()) std::exit(EXIT_FAILURE);
+    if (ppm::Form1 != nullptr) ppm::Form1->close();
+  });
+
+  // A lost sound server is no failure: the device reconnects by itself, and the window shows
+  // that no sound comes meanwhile.
   auto device = std::make_unique<ppm::PulseWaveInput>(
-      soundLost, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId});
+      ppm::SoundLostFunction{}, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId});
   ppm::SoundSources* sources = device.get();
   auto form1 = std::make_unique<ppm::TForm1>(
       std::move(device), std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()), sources);
@@ -126,7 +129,6 @@ int main(int argc, char* argv[]) {
   form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(ppm::SettingsFilePath(), QDir::homePath()));
   form1->SetDialog(form2.get());
 
-  ppm::SignalBridge terminationSignals([] { ppm::Form1->close(); });
   form1->ShowAtStart();
   const int status = QApplication::exec();
   return status;

@@ -69,7 +69,6 @@ TForm1::~TForm1() {
 
 void TForm1::StopDeliveries() { DeliveriesOpen->store(false); }
 
-void TForm1::ReportFatal(const std::string& text) { Errors.ShowError(text); }
 
 void TForm1::FormCreate() {
   MSMode = false;
@@ -138,6 +137,15 @@ void TForm1::SourcesChanged() {
   if (Sources == nullptr) return;
   const MeteredSource metered = Sources->Metered();
   setToolTip(MeterToolTip(metered));
+  // No input (no server, or nothing arrives): the channel labels dim while the needles fall.
+  const QColor labelColour =
+      metered.Condition == InputCondition::Sounding ? QColor(Qt::white) : QColor(90, 90, 90);
+  for (ChannelLabel* label : {Label2, Label3}) {
+    QPalette palette = label->palette();
+    if (palette.color(QPalette::WindowText) == labelColour) continue;
+    palette.setColor(QPalette::WindowText, labelColour);
+    label->setPalette(palette);
+  }
   if (Dialog != nullptr && Dialog->isVisible()) Dialog->ShowSources(Sources->Sources(), metered);
 }
 

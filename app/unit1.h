@@ -46,9 +46,6 @@ class TForm1 : public QWidget {
   void SetDialog(TForm2* dialog);
   // Shows the window centred and activates it, as the loop's first showing does.
   void ShowAtStart();
-  // A failure the meter cannot go on from, found outside the capture engine's own calls (the
-  // sound server went away): shown like every fatal capture error, and the program ends.
-  void ReportFatal(const std::string& text);
 
   // Read access for the program and the tests.
   const ppm::Settings& CurrentSettings() const { return Settings; }

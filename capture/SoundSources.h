@@ -23,8 +23,17 @@ struct SoundSource {
   bool IsMonitor = false;   // the monitor of an output: what it plays
 };
 
+// Whether sound comes: a lost server and a recording that brings nothing both read as silence.
+enum class InputCondition {
+  Sounding,  // the recording brings sound (or the device has not begun)
+  NoSound,   // recording, but nothing arrives: a suspended source, a stalled device
+  NoServer,  // the sound server went away or ended the recording: reconnecting
+};
+
 // The source the record stream is on, as the tooltip and the dialog show it.
 struct MeteredSource {
+  InputCondition Condition = InputCondition::Sounding;
+  std::string ConditionText;  // why no sound comes, in the server's words where it gave any
   bool Known = false;        // the stream is on a source the server has described
   std::string Name;
   std::string Description;

@@ -6,12 +6,14 @@
 #
 #   private-pulse.sh start <dir>   starts it; writes <dir>/env and prints its one line, PULSE_SERVER=...
 #   private-pulse.sh stop <dir>    stops it and removes its runtime folder
+#   private-pulse.sh kill <dir>    kills it (SIGKILL) as a crash would, keeping its runtime folder,
+#                                  so that the next start answers at the same address
 #
 # <dir> keeps the daemon's pid, log and env file and may be anywhere. The socket lives in a short
 # folder under /tmp, because a unix socket path must stay under 108 bytes.
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop <dir>" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|kill <dir>" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 action=$1
 dir=$2
@@ -29,8 +31,13 @@ start() {
   mkdir -p "$dir"
   if running; then cat "$dir/env"; return 0; fi
   command -v pulseaudio >/dev/null || { echo "pulseaudio is not installed" >&2; exit 1; }
-  local runtime
-  runtime=$(mktemp -d /tmp/ppm-pulse.XXXXXX)
+  local runtime=""
+  # A restart after a kill answers where the killed daemon did.
+  if [ -f "$dir/runtime" ]; then runtime=$(cat "$dir/runtime"); fi
+  if [ -z "$runtime" ] || [ ! -d "$runtime" ]; then
+    runtime=$(mktemp -d /tmp/ppm-pulse.XXXXXX)
+  fi
+  rm -f "$runtime/native" "$runtime/pid"
   echo "$runtime" > "$dir/runtime"
   local server="unix:$runtime/native"
 
@@ -81,8 +88,19 @@ stop() {
   rm -f "$dir/pid" "$dir/env" "$dir/runtime"
 }
 
+crash() {
+  if running; then
+    local pid
+    pid=$(cat "$dir/pid")
+    kill -KILL "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do alive "$pid" || break; sleep 0.05; done
+  fi
+  rm -f "$dir/pid"
+}
+
 case $action in
   start) start ;;
   stop) stop ;;
+  kill) crash ;;
   *) usage ;;
 esac

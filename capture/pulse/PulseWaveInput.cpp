@@ -3,6 +3,8 @@
 #include "capture/pulse/SourceTracker.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +38,24 @@ bool IsMeterFormat(const CaptureFormat& format) { return format == MeterCaptureF
 
 std::string LostText(const char* what, int error) {
   return std::string("The sound input stopped: ") + what + " (" + pa_strerror(error) +
-         "). The meter cannot go on.";
+         "). Reconnecting.";
+}
+
+// While no sound can come (no server, a suspended source), a silent buffer goes back every
+// buffer period, so that the needles fall as in silence and the capture's handshake goes on.
+constexpr pa_usec_t BufferPeriodUsec = 12500;
+// How long the recording may bring nothing before the meter says that no sound arrives.
+constexpr pa_usec_t StallUsec = 4 * BufferPeriodUsec;
+// How often the recording is checked for a stall, and how often a lost server is asked for again:
+// four times a second costs a failed connect each, far below a busy loop.
+constexpr pa_usec_t WatchdogUsec = 100000;
+constexpr pa_usec_t ReconnectUsec = PA_USEC_PER_SEC / 4;
+
+timeval In(pa_usec_t usec) {
+  timeval tv;
+  pa_gettimeofday(&tv);
+  pa_timeval_add(&tv, usec);
+  return tv;
 }
 
 }  // namespace
@@ -56,6 +75,9 @@ struct PulseWaveInput::Device {
   pa_stream* Stream = nullptr;
   pa_defer_event* FillEvent = nullptr;   // runs a fill on the loop thread after an add
   pa_time_event* OpenTimer = nullptr;
+  pa_time_event* SilenceClock = nullptr;  // hands back silent buffers while no sound can come
+  pa_time_event* Watchdog = nullptr;      // notices a recording that brings nothing
+  pa_time_event* ReconnectTimer = nullptr;
 
   // Everything below is touched under the loop's lock only.
   DeliveryFunction Deliver;
@@ -66,6 +88,10 @@ struct PulseWaveInput::Device {
   bool Opened = false;              // Open succeeded: from now on a failure is a loss
   bool LostReported = false;
   bool OpenTimedOut = false;
+  InputCondition Condition = InputCondition::Sounding;
+  std::string ConditionText;        // why no sound comes, for the tooltip
+  pa_usec_t LastSoundUsec = 0;      // when the recording last brought bytes
+  bool ReconnectPending = false;    // an attempt is scheduled
 
   pa_mainloop_api* Api() const { return pa_threaded_mainloop_get_api(Loop); }
 
@@ -80,6 +106,20 @@ struct PulseWaveInput::Device {
   void DeliverFront();
   void ReportLost(std::string text);
   void Teardown();
+  void DropConnection();
+  void ScheduleReconnect(pa_usec_t delay);
+  void Reconnect();
+  void ConnectRecoveredStream();
+  void SetCondition(InputCondition condition, std::string text);
+  void DeliverSilence();
+  void ArmTimer(pa_time_event*& event, pa_usec_t delay, pa_time_event_cb_t callback);
+
+  static void OnSilenceTick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                            void* self);
+  static void OnWatchdog(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                         void* self);
+  static void OnReconnect(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                          void* self);
 
   static void OnContextState(pa_context* context, void* self);
   static void OnStreamState(pa_stream* stream, void* self);
@@ -218,7 +258,10 @@ WaveResult PulseWaveInput::AddBuffer(std::unique_ptr<CaptureBuffer> buffer) {
   // Sound that waited for a buffer is copied on the loop thread, not here. Only then is the
   // loop woken: in the steady state every fill has consumed all there was, and a wake-up per
   // buffer would cost the thread a second round trip through the kernel.
-  if (d.Recording && pa_stream_readable_size(d.Stream) > 0) d.Api()->defer_enable(d.FillEvent, 1);
+  if (d.Recording && d.Stream != nullptr && pa_stream_get_state(d.Stream) == PA_STREAM_READY &&
+      pa_stream_readable_size(d.Stream) > 0) {
+    d.Api()->defer_enable(d.FillEvent, 1);
+  }
   d.Unlock();
   return WaveOk;
 }
@@ -233,6 +276,8 @@ WaveResult PulseWaveInput::Start() {
     if (uncork != nullptr) {
       pa_operation_unref(uncork);
       d.Recording = true;
+      d.LastSoundUsec = pa_rtclock_now();
+      d.ArmTimer(d.Watchdog, WatchdogUsec, Device::OnWatchdog);
       result = WaveOk;
     }
   }
@@ -253,7 +298,7 @@ WaveResult PulseWaveInput::Reset() {
   d.Lock();
   d.Recording = false;
   WaveResult result = WaveOk;
-  if (pa_stream_get_state(d.Stream) == PA_STREAM_READY) {
+  if (d.Stream != nullptr && pa_stream_get_state(d.Stream) == PA_STREAM_READY) {
     pa_operation* cork = pa_stream_cork(d.Stream, 1, nullptr, nullptr);
     if (cork != nullptr) pa_operation_unref(cork); else result = ErrorFailed;
     d.Discard();
@@ -281,6 +326,8 @@ MeteredSource PulseWaveInput::Metered() const {
   if (d.Loop == nullptr) return {};
   d.Lock();
   MeteredSource metered = d.Tracker.Metered();
+  metered.Condition = d.Condition;
+  metered.ConditionText = d.ConditionText;
   d.Unlock();
   return metered;
 }
@@ -333,6 +380,8 @@ void PulseWaveInput::Device::Fill() {
       return;
     }
     if (bytes == 0) return;
+    LastSoundUsec = pa_rtclock_now();
+    if (Condition == InputCondition::NoSound) SetCondition(InputCondition::Sounding, {});
     if (data != nullptr) {
       CaptureBuffer& front = *Queue.front();
       const std::size_t count = std::min<std::size_t>(
@@ -372,11 +421,121 @@ void PulseWaveInput::Device::DeliverFront() {
   if (Deliver) Deliver(std::move(buffer));
 }
 
+// The server went away or ended the recording: the meter goes on in silence and reconnects.
+// Runs on the loop thread, inside the failing object's callback, so the objects go later.
 void PulseWaveInput::Device::ReportLost(std::string text) {
   if (!Opened || LostReported) return;
   LostReported = true;
-  Recording = false;
   if (SoundLost) SoundLost(text);
+  SetCondition(InputCondition::NoServer, "No sound server: reconnecting");
+  ScheduleReconnect(0);
+}
+
+void PulseWaveInput::Device::SetCondition(InputCondition condition, std::string text) {
+  if (condition == Condition && text == ConditionText) return;
+  Condition = condition;
+  ConditionText = std::move(text);
+  if (Condition == InputCondition::Sounding) {
+    if (SilenceClock != nullptr) Api()->time_free(SilenceClock);
+    SilenceClock = nullptr;
+  } else if (SilenceClock == nullptr) {
+    ArmTimer(SilenceClock, BufferPeriodUsec, OnSilenceTick);
+  }
+  if (SourcesChanged) SourcesChanged();
+}
+
+void PulseWaveInput::Device::ArmTimer(pa_time_event*& event, pa_usec_t delay,
+                                      pa_time_event_cb_t callback) {
+  const timeval when = In(delay);
+  if (event != nullptr) {
+    Api()->time_restart(event, &when);
+  } else {
+    event = Api()->time_new(Api(), &when, callback, this);
+  }
+}
+
+// The front buffer, with what it holds, made up with silence and handed back.
+void PulseWaveInput::Device::DeliverSilence() {
+  if (!Recording || Queue.empty()) return;
+  CaptureBuffer& front = *Queue.front();
+  std::memset(front.Header.lpData + FrontFilledBytes, 0, front.Header.dwBufferLength - FrontFilledBytes);
+  FrontFilledBytes = front.Header.dwBufferLength;
+  DeliverFront();
+}
+
+// Frees the stream and the context; the loop, the queue and the timers stay.
+void PulseWaveInput::Device::DropConnection() {
+  Tracker.Detach();
+  if (Stream != nullptr) {
+    pa_stream_set_state_callback(Stream, nullptr, nullptr);
+    pa_stream_set_read_callback(Stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(Stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
+    pa_stream_unref(Stream);
+    Stream = nullptr;
+  }
+  if (Context != nullptr) {
+    pa_context_set_state_callback(Context, nullptr, nullptr);
+    pa_context_disconnect(Context);
+    pa_context_unref(Context);
+    Context = nullptr;
+  }
+  PeekOffsetBytes = 0;
+}
+
+// One attempt at a time: the failures of the old objects that follow a loss do not put it off.
+void PulseWaveInput::Device::ScheduleReconnect(pa_usec_t delay) {
+  if (ReconnectPending) return;
+  ReconnectPending = true;
+  ArmTimer(ReconnectTimer, delay, OnReconnect);
+}
+
+// One attempt: a new context; once it is ready, a new stream on the choice (see OnContextState).
+void PulseWaveInput::Device::Reconnect() {
+  ReconnectPending = false;
+  DropConnection();
+  pa_proplist* properties = pa_proplist_new();
+  if (!Identity.ApplicationId.empty()) {
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, Identity.ApplicationId.c_str());
+  }
+  if (!Identity.IconName.empty()) {
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, Identity.IconName.c_str());
+  }
+  Context = pa_context_new_with_proplist(Api(), ClientName, properties);
+  pa_proplist_free(properties);
+  if (Context == nullptr ||
+      (pa_context_set_state_callback(Context, OnContextState, this),
+       pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)) {
+    ScheduleReconnect(ReconnectUsec);
+  }
+}
+
+// The server answers again: the stream goes back on the choice, recording if it was.
+void PulseWaveInput::Device::ConnectRecoveredStream() {
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
+                                    static_cast<std::uint8_t>(MeterCaptureFormat.nChannels)};
+  Stream = pa_stream_new(Context, ClientName, &sampleFormat, nullptr);
+  if (Stream == nullptr) {
+    ScheduleReconnect(ReconnectUsec);
+    return;
+  }
+  pa_stream_set_state_callback(Stream, OnStreamState, this);
+  pa_stream_set_read_callback(Stream, OnReadable, this);
+  pa_stream_set_moved_callback(Stream, OnMoved, this);
+  pa_buffer_attr attributes;
+  attributes.maxlength = BacklogBytes;
+  attributes.tlength = static_cast<std::uint32_t>(-1);
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = static_cast<std::uint32_t>(-1);
+  attributes.fragsize = BufferBytes;
+  auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+  if (!Recording) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
+  // A named source that is gone: the server's default stands in, as at the open.
+  const char* source = Tracker.ConnectName();
+  if (source != nullptr && std::string(source) != PlaybackChoice) source = nullptr;
+  if (pa_stream_connect_record(Stream, source, &attributes, flags) < 0) {
+    ScheduleReconnect(ReconnectUsec);
+  }
 }
 
 // Stops the thread and frees everything; the queued buffers go with the device.
@@ -389,6 +548,10 @@ void PulseWaveInput::Device::Teardown() {
   FillEvent = nullptr;
   if (OpenTimer != nullptr) Api()->time_free(OpenTimer);
   OpenTimer = nullptr;
+  for (pa_time_event** event : {&SilenceClock, &Watchdog, &ReconnectTimer}) {
+    if (*event != nullptr) Api()->time_free(*event);
+    *event = nullptr;
+  }
   Tracker.Detach();
   if (Stream != nullptr) {
     pa_stream_set_state_callback(Stream, nullptr, nullptr);
@@ -414,21 +577,66 @@ void PulseWaveInput::Device::Teardown() {
   PeekOffsetBytes = 0;
   LostReported = false;
   OpenTimedOut = false;
+  Condition = InputCondition::Sounding;
+  ConditionText.clear();
+  ReconnectPending = false;
 }
 
 void PulseWaveInput::Device::OnContextState(pa_context* context, void* self) {
   auto& d = *static_cast<Device*>(self);
   const pa_context_state_t state = pa_context_get_state(context);
-  if (!PA_CONTEXT_IS_GOOD(state))
+  if (d.Opened && d.Condition == InputCondition::NoServer) {
+    // A reconnection under way: ready gets a stream, a failure the next try in a second.
+    if (state == PA_CONTEXT_READY) {
+      d.Tracker.Attach(context);
+      d.ConnectRecoveredStream();
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+      d.ScheduleReconnect(ReconnectUsec);
+    }
+  } else if (!PA_CONTEXT_IS_GOOD(state)) {
     d.ReportLost(LostText("the connection to the sound server was lost", pa_context_errno(context)));
+  }
   pa_threaded_mainloop_signal(d.Loop, 0);
 }
 
 void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
   auto& d = *static_cast<Device*>(self);
-  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (d.Opened && d.Condition == InputCondition::NoServer) {
+    if (state == PA_STREAM_READY) {
+      d.LostReported = false;
+      d.LastSoundUsec = pa_rtclock_now();
+      d.Tracker.SetStream(stream);
+      d.SetCondition(InputCondition::Sounding, {});
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+      d.ScheduleReconnect(ReconnectUsec);
+    }
+  } else if (!PA_STREAM_IS_GOOD(state)) {
     d.ReportLost(LostText("the sound server ended the recording", pa_context_errno(d.Context)));
+  }
   pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+void PulseWaveInput::Device::OnSilenceTick(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                           void* self) {
+  auto& d = *static_cast<Device*>(self);
+  d.DeliverSilence();
+  d.ArmTimer(d.SilenceClock, BufferPeriodUsec, OnSilenceTick);
+}
+
+void PulseWaveInput::Device::OnWatchdog(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                        void* self) {
+  auto& d = *static_cast<Device*>(self);
+  if (d.Recording && d.Condition == InputCondition::Sounding && d.Stream != nullptr &&
+      pa_rtclock_now() - d.LastSoundUsec > StallUsec) {
+    d.SetCondition(InputCondition::NoSound, "No sound arrives from the input");
+  }
+  d.ArmTimer(d.Watchdog, WatchdogUsec, OnWatchdog);
+}
+
+void PulseWaveInput::Device::OnReconnect(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                         void* self) {
+  static_cast<Device*>(self)->Reconnect();
 }
 
 void PulseWaveInput::Device::OnReadable(pa_stream*, std::size_t, void* self) {

@@ -401,3 +401,42 @@ TEST_F(MeterWindowInput, ASourceForThisRunIsMeteredButNotStored) {
 
 }  // namespace
 }  // namespace ppm
+
+namespace ppm {
+namespace {
+
+using test::MeterWindow;
+using test::RecordingSoundSources;
+
+// No sound server (or nothing arriving): the labels dim and the tooltip says why; they come back
+// when sound does.
+TEST_F(MeterWindow, WithoutInputTheLabelsDimAndTheTooltipSaysWhy) {
+  RecordingSoundSources sources;
+  sources.Now.Known = true;
+  sources.Now.Description = "Mic";
+  StartWith(std::make_unique<QSettingsBackend>(Folder.filePath(QStringLiteral("Korvane.conf"))),
+            &sources);
+  const auto tell = [&sources] {
+    std::thread([&sources] { sources.Changed(); }).join();
+    Settle();
+  };
+  const auto labelColour = [this] { return Form1->Label2->palette().color(QPalette::WindowText); };
+  tell();
+  EXPECT_EQ(labelColour(), QColor(Qt::white));
+  sources.Now.Condition = InputCondition::NoServer;
+  sources.Now.ConditionText = "No sound server: reconnecting";
+  tell();
+  EXPECT_EQ(Form1->toolTip(), QStringLiteral("No sound server: reconnecting"));
+  EXPECT_EQ(labelColour(), QColor(90, 90, 90));
+  EXPECT_EQ(Form1->Label3->palette().color(QPalette::WindowText), QColor(90, 90, 90));
+  sources.Now.Condition = InputCondition::NoSound;
+  tell();
+  EXPECT_EQ(Form1->toolTip(), QStringLiteral("No sound arrives from Mic"));
+  sources.Now.Condition = InputCondition::Sounding;
+  tell();
+  EXPECT_EQ(Form1->toolTip(), QStringLiteral("Metering Mic"));
+  EXPECT_EQ(labelColour(), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace ppm

@@ -55,6 +55,12 @@ class PrivatePulse {
     if (!Stopped) Run("stop");
     Stopped = true;
   }
+  // As a crash: the daemon goes at once; Start brings it back at the same address.
+  void Kill() { Run("kill"); }
+  void Start() {
+    Run("start");
+    Stopped = false;
+  }
 
   std::string Dir;
   std::string Server;  // unix:<socket>

@@ -141,14 +141,94 @@ TEST_F(PulseCaptureTest, ResetHandsBackEveryHeldBufferAsItsOwnDeliveryThenTheDev
   EXPECT_TRUE(Lost.WaitFor(0ms).empty());
 }
 
-TEST_F(PulseCaptureTest, LosingTheServerWhileRecordingIsReported) {
+// Runs cycles for about the given time; false when the buffers stopped coming.
+#define RUN_CYCLES_FOR(duration)                                                          \
+  for (auto until = std::chrono::steady_clock::now() + (duration);                        \
+       std::chrono::steady_clock::now() < until;)                                          \
+  ASSERT_TRUE(RunCycle()) << "the buffers stopped coming"
+
+// The server crashes and comes back while the meter records: the buffers keep coming (silence
+// while it is away, at the buffer rate), the device says why, and a known signal is metered again
+// within two seconds of the server's return, with nothing fatal on the way.
+TEST_F(PulseCaptureTest, AServerKilledAndStartedAgainIsMeteredAgainWithinTwoSeconds) {
+  OpenAndStart();
+  ASSERT_TRUE(RunCycle());
+  Daemon.Kill();
+  RUN_CYCLES_FOR(500ms);
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::NoServer);
+  EXPECT_EQ(Device.Metered().ConditionText, "No sound server: reconnecting");
+  Recorded.clear();
+  RUN_CYCLES_FOR(500ms);
+  EXPECT_TRUE(std::all_of(Recorded.begin(), Recorded.end(), [](std::byte b) { return b == std::byte{0}; }));
+  EXPECT_GE(Recorded.size(), 2400u * 30) << "too few silent buffers for half a second";
+  EXPECT_LE(Recorded.size(), 2400u * 50) << "silent buffers faster than the buffer rate";
+
+  Daemon.Start();
+  // The stream is back as soon as the server answers again.
+  const auto answered = std::chrono::steady_clock::now();
+  while (Device.Metered().Condition == InputCondition::NoServer &&
+         std::chrono::steady_clock::now() - answered < 1s) {
+    ASSERT_TRUE(RunCycle());
+  }
+  EXPECT_NE(Device.Metered().Condition, InputCondition::NoServer)
+      << "not reconnected within 1 s of the server's answer";
+  // A freshly started null sink renders its first block of about two seconds before anything
+  // reaches its monitor, a private server's own start-up that a real device does not share: the
+  // two seconds count from when its monitor brings sound.
+  ASSERT_EQ(std::system("timeout 10 pacat --record --raw --latency-msec=10 --device=ppm_null.monitor "
+                        "| head -c 4800 > /dev/null"),
+            0);
+  const auto back = std::chrono::steady_clock::now();
+  const std::vector<std::byte> signal = TestSignal(48000);
+  const std::string file = Daemon.Dir + "/signal.raw";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
+  // A short playback latency, so that the sound reaches the sink at once.
+  ChildProcess player({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
+                       "--channels=2", "--latency-msec=20", "--device=ppm_null", file});
+  Recorded.clear();
+  const auto piece = signal.begin() + 4800 * BytesPerFrame;
+  bool found = false;
+  while (!found && std::chrono::steady_clock::now() - back < 2s) {
+    ASSERT_TRUE(RunCycle());
+    found = std::search(Recorded.begin(), Recorded.end(), piece, piece + 64) != Recorded.end();
+  }
+  EXPECT_TRUE(found) << "not metered again within 2 s of the server's return";
+  std::printf("metered again %lld ms after the server's return\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - back)
+                                         .count()));
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::Sounding);
+  EXPECT_EQ(State.BuffersOut, 3);
+  EXPECT_TRUE(Errors.Texts.empty());
+  player.Wait();
+}
+
+// The server gone for good: the meter runs on in silence, and the close handshake still drains.
+TEST_F(PulseCaptureTest, WithoutAServerTheBuffersComeBackAsSilenceAndTheCloseDrains) {
   OpenAndStart();
   ASSERT_TRUE(RunCycle());
   Daemon.Stop();
-  const std::vector<std::string> texts = Lost.WaitFor(DeliveryTimeout);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].rfind("The sound input stopped: ", 0), 0u) << texts[0];
-  EXPECT_TRUE(texts[0].ends_with("). The meter cannot go on.")) << texts[0];
+  RUN_CYCLES_FOR(1500ms);
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::NoServer);
+  EXPECT_FALSE(CaptureCloseQuery(State));
+  for (int drained = 0; drained < 3; ++drained) ASSERT_TRUE(RunCycle());
+  EXPECT_TRUE(CloseGranted);
+  EXPECT_EQ(Deliveries.PendingCount(), 0u);
+}
+
+// A suspended source brings nothing: after a few buffer periods the device says so and hands back
+// silence; when the source is resumed, sound comes again.
+TEST_F(PulseCaptureTest, ASuspendedSourceReadsAsSilenceUntilItIsResumed) {
+  OpenAndStart();
+  ASSERT_TRUE(RunCycle());
+  ASSERT_EQ(std::system("pactl suspend-sink ppm_null 1"), 0);
+  RUN_CYCLES_FOR(1s);
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::NoSound);
+  ASSERT_EQ(std::system("pactl suspend-sink ppm_null 0"), 0);
+  RUN_CYCLES_FOR(1s);
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::Sounding);
+  EXPECT_EQ(State.BuffersOut, 3);
 }
 
 TEST_F(PulseCaptureTest, DeviceOpenTwiceRefusesTheSecondOpen) {
