@@ -31,10 +31,12 @@ installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-# pulseaudio and pipewire-pulse compete for the same socket on Debian; take the daemon only
-# where no sound server package is there at all.
+# pulseaudio and pipewire-pulse compete for the same socket on Debian; take the servers, for the
+# tests' private instances, only where no sound server package is there at all (a fresh or headless
+# machine, and CI), so that a desktop's own server is never replaced.
 if ! installed pulseaudio && ! installed pipewire-pulse; then
   packages+=(pulseaudio)
+  [ "${1:-test}" = test ] && packages+=(pipewire pipewire-pulse wireplumber)
 fi
 
 missing=()

@@ -25,9 +25,18 @@ extern char** environ;
 namespace ppm::test {
 
 // Points PULSE_SERVER at the private daemon for the whole process, so that nothing can reach the
-// user's own sound server.
+// user's own sound server. PPM_TEST_SOUND_SERVER=pipewire makes it a private PipeWire with its
+// PulseAudio server instead of the PulseAudio daemon.
 class PrivatePulse {
  public:
+  static bool OnPipeWire() {
+    const char* server = std::getenv("PPM_TEST_SOUND_SERVER");
+    return server != nullptr && std::string(server) == "pipewire";
+  }
+  static const char* Script() {
+    return OnPipeWire() ? PPM_PRIVATE_PIPEWIRE_SCRIPT : PPM_PRIVATE_PULSE_SCRIPT;
+  }
+
   PrivatePulse() {
     char pattern[] = "/tmp/ppm-pulse-test.XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no folder for the private daemon");
@@ -67,8 +76,7 @@ class PrivatePulse {
 
  private:
   void Run(const char* action) {
-    const std::string command =
-        std::string(PPM_PRIVATE_PULSE_SCRIPT) + " " + action + " " + Dir + " >/dev/null";
+    const std::string command = std::string(Script()) + " " + action + " " + Dir + " >/dev/null";
     if (std::system(command.c_str()) != 0)
       throw std::runtime_error(std::string("private-pulse.sh ") + action + " failed");
   }
