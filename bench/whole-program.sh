@@ -2,7 +2,8 @@
 # What the running meter costs: the release build metering for 30 s under Xvfb with a private
 # sound server, once with a moving programme signal and once with silence. Prints the CPU time of
 # the meter's process and of the X server (user + sys, as a percentage of one core) and the
-# meter's peak resident memory.
+# meter's peak resident memory; then the meter's CPU while it waits for a sound server that is
+# gone, and the time from a close request (SIGTERM) to the process's end with and without one.
 #
 #   bench/whole-program.sh [seconds] [runs]     (builds build/release first)
 #
@@ -68,6 +69,40 @@ median() {
           l, med(meter), med(x), med(rss), n }' "$work/results"
 }
 
+# The meter waiting for a lost server: its CPU over the given seconds, and the close time.
+waiting() {
+  session_play silence $((seconds + 30))
+  "$meter" &
+  local pid=$!
+  until xdotool search --name '^ PPM$' >/dev/null 2>&1; do sleep 0.2; done
+  sleep 2
+  local begun ended
+  begun=$(date +%s%N)
+  kill -TERM "$pid"
+  wait "$pid" || true
+  ended=$(date +%s%N)
+  echo "close with a server:    $(( (ended - begun) / 1000000 )) ms from SIGTERM to the end" | tee -a "$work/results"
+
+  "$meter" &
+  pid=$!
+  until xdotool search --name '^ PPM$' >/dev/null 2>&1; do sleep 0.2; done
+  sleep 2
+  "$session_top/scripts/private-pulse.sh" stop "$session_dir/pulse" >/dev/null
+  sleep 4  # the needles fall to rest; from then on nothing on the screen changes
+  local meter0 meter1
+  meter0=$(cpu_ticks "$pid")
+  sleep "$seconds"
+  meter1=$(cpu_ticks "$pid")
+  awk -v m=$((meter1 - meter0)) -v t="$ticks" -v s="$seconds" \
+    'BEGIN { printf "waiting   meter %5.2f %% of one core while no sound server answers\n", 100 * m / t / s }' |
+    tee -a "$work/results"
+  begun=$(date +%s%N)
+  kill -TERM "$pid"
+  wait "$pid" || true
+  ended=$(date +%s%N)
+  echo "close without a server: $(( (ended - begun) / 1000000 )) ms from SIGTERM to the end" | tee -a "$work/results"
+}
+
 echo "Whole program at MeterSize 600, ${seconds} s each:"
 for _ in $(seq "$runs"); do
   measure programme programme $((seconds + 30))
@@ -77,3 +112,4 @@ if [ "$runs" -gt 1 ]; then
   median programme
   median silence
 fi
+waiting

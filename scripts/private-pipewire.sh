@@ -105,8 +105,18 @@ LUA
     fi
     sleep 0.05
   done
-  PULSE_SERVER=$server pactl set-default-sink ppm_null
-  PULSE_SERVER=$server pactl set-default-source ppm_null.monitor
+  # The sink's monitor may come a moment after the sink: the defaults are set once both answer.
+  tries=0
+  until PULSE_SERVER=$server pactl set-default-sink ppm_null 2>/dev/null &&
+        PULSE_SERVER=$server pactl set-default-source ppm_null.monitor 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ $tries -ge 100 ]; then
+      echo "the private PipeWire would not take its default sink and source" >&2
+      stop_all TERM
+      exit 1
+    fi
+    sleep 0.05
+  done
   echo "PULSE_SERVER=$server" > "$dir/env"
   cat "$dir/env"
 }

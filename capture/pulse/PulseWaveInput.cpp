@@ -42,14 +42,20 @@ std::string LostText(const char* what, int error) {
 }
 
 // While no sound can come (no server, a suspended source), a silent buffer goes back every
-// buffer period, so that the needles fall as in silence and the capture's handshake goes on.
+// buffer period, so that the needles fall as in silence and the capture's handshake goes on. Once
+// a needle has had time to fall the whole scale (256 buffers, 3.2 s), nothing on the screen changes
+// any more, and a silent buffer every half second keeps the handshake at little cost.
 constexpr pa_usec_t BufferPeriodUsec = 12500;
+constexpr int SilentBuffersToRest = 256;
+constexpr pa_usec_t RestingPeriodUsec = 500000;
 // How long the recording may bring nothing before the meter says that no sound arrives.
 constexpr pa_usec_t StallUsec = 4 * BufferPeriodUsec;
 // How often the recording is checked for a stall, and how often a lost server is asked for again:
-// four times a second costs a failed connect each, far below a busy loop.
+// at once, four times a second for the first two seconds (a restart is quick), then once a second.
 constexpr pa_usec_t WatchdogUsec = 100000;
-constexpr pa_usec_t ReconnectUsec = PA_USEC_PER_SEC / 4;
+constexpr pa_usec_t QuickReconnectUsec = PA_USEC_PER_SEC / 4;
+constexpr int QuickReconnects = 8;
+constexpr pa_usec_t ReconnectUsec = PA_USEC_PER_SEC;
 
 timeval In(pa_usec_t usec) {
   timeval tv;
@@ -92,6 +98,8 @@ struct PulseWaveInput::Device {
   std::string ConditionText;        // why no sound comes, for the tooltip
   pa_usec_t LastSoundUsec = 0;      // when the recording last brought bytes
   bool ReconnectPending = false;    // an attempt is scheduled
+  int SilentBuffers = 0;            // handed back since sound stopped coming
+  int FailedReconnects = 0;         // since the server was lost
 
   pa_mainloop_api* Api() const { return pa_threaded_mainloop_get_api(Loop); }
 
@@ -427,6 +435,7 @@ void PulseWaveInput::Device::ReportLost(std::string text) {
   if (!Opened || LostReported) return;
   LostReported = true;
   if (SoundLost) SoundLost(text);
+  FailedReconnects = 0;
   SetCondition(InputCondition::NoServer, "No sound server: reconnecting");
   ScheduleReconnect(0);
 }
@@ -438,7 +447,9 @@ void PulseWaveInput::Device::SetCondition(InputCondition condition, std::string 
   if (Condition == InputCondition::Sounding) {
     if (SilenceClock != nullptr) Api()->time_free(SilenceClock);
     SilenceClock = nullptr;
+    if (Recording && Watchdog == nullptr) ArmTimer(Watchdog, WatchdogUsec, OnWatchdog);
   } else if (SilenceClock == nullptr) {
+    SilentBuffers = 0;
     ArmTimer(SilenceClock, BufferPeriodUsec, OnSilenceTick);
   }
   if (SourcesChanged) SourcesChanged();
@@ -487,6 +498,7 @@ void PulseWaveInput::Device::DropConnection() {
 void PulseWaveInput::Device::ScheduleReconnect(pa_usec_t delay) {
   if (ReconnectPending) return;
   ReconnectPending = true;
+  if (delay == ReconnectUsec && FailedReconnects++ < QuickReconnects) delay = QuickReconnectUsec;
   ArmTimer(ReconnectTimer, delay, OnReconnect);
 }
 
@@ -621,7 +633,9 @@ void PulseWaveInput::Device::OnSilenceTick(pa_mainloop_api*, pa_time_event*, con
                                            void* self) {
   auto& d = *static_cast<Device*>(self);
   d.DeliverSilence();
-  d.ArmTimer(d.SilenceClock, BufferPeriodUsec, OnSilenceTick);
+  if (d.SilentBuffers < SilentBuffersToRest) ++d.SilentBuffers;
+  d.ArmTimer(d.SilenceClock, d.SilentBuffers < SilentBuffersToRest ? BufferPeriodUsec : RestingPeriodUsec,
+             OnSilenceTick);
 }
 
 void PulseWaveInput::Device::OnWatchdog(pa_mainloop_api*, pa_time_event*, const struct timeval*,
@@ -631,7 +645,13 @@ void PulseWaveInput::Device::OnWatchdog(pa_mainloop_api*, pa_time_event*, const 
       pa_rtclock_now() - d.LastSoundUsec > StallUsec) {
     d.SetCondition(InputCondition::NoSound, "No sound arrives from the input");
   }
-  d.ArmTimer(d.Watchdog, WatchdogUsec, OnWatchdog);
+  // Only sound that flows needs watching; the watch begins again when sound does.
+  if (d.Condition == InputCondition::Sounding) {
+    d.ArmTimer(d.Watchdog, WatchdogUsec, OnWatchdog);
+  } else {
+    d.Api()->time_free(d.Watchdog);
+    d.Watchdog = nullptr;
+  }
 }
 
 void PulseWaveInput::Device::OnReconnect(pa_mainloop_api*, pa_time_event*, const struct timeval*,

@@ -93,9 +93,13 @@ class SourceChoiceTest : public ::testing::Test {
     // output and a microphone-like source, which becomes the default input.
     OtherModule = Shell("pactl load-module module-null-sink sink_name=ppm_other rate=48000 "
                       "format=s16le channels=2 sink_properties=device.description=Other");
-    // A second input: on both servers a remapped copy of the first output's monitor.
-    MicModule = Shell("pactl load-module module-remap-source master=ppm_null.monitor "
-                      "source_name=ppm_mic source_properties=device.description=Mic");
+    // A second input: a null source on the PulseAudio daemon; PipeWire's PulseAudio server has
+    // none, and a remapped copy of the first output's monitor stands for it there.
+    MicModule = PrivatePulse::OnPipeWire()
+                    ? Shell("pactl load-module module-remap-source master=ppm_null.monitor "
+                            "source_name=ppm_mic source_properties=device.description=Mic")
+                    : Shell("pactl load-module module-null-source source_name=ppm_mic rate=48000 "
+                            "format=s16le channels=2 description=Mic");
     ASSERT_FALSE(OtherModule.empty());
     ASSERT_FALSE(MicModule.empty());
     MicModule.erase(MicModule.find_last_not_of("\n") + 1);

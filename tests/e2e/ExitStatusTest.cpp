@@ -1,0 +1,106 @@
+// How the real program ends, and with which status: 0 after every close (the window manager's,
+// SIGTERM, SIGINT, SIGHUP) and after "Exit program"; 1 after a fatal box, closed or ended by a
+// signal; the position stored by a close only.
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <csignal>
+
+#include "tests/e2e/MeterSession.h"
+
+namespace ppm {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunCommand;
+using test::WaitFor;
+
+enum class Ending { WindowManagerClose, Sigterm, Sigint, Sighup, ExitProgram, FatalBoxClosed, SignalDuringFatalBox };
+
+struct ExitCase {
+  const char* Name;
+  Ending How;
+  int Status;
+  bool PositionStored;
+};
+
+std::ostream& operator<<(std::ostream& os, const ExitCase& c) { return os << c.Name; }
+
+class ExitStatus : public test::MeterSession, public ::testing::WithParamInterface<ExitCase> {
+ protected:
+  static void SetUpTestSuite() { StartSession(); }
+  static void TearDownTestSuite() { StopSession(); }
+  void TearDown() override { StopMeter(); }
+
+  static void Signal(int signal) { ::kill(static_cast<pid_t>(Meter->processId()), signal); }
+};
+
+TEST_P(ExitStatus, EndsWithItsStatus) {
+  const ExitCase& c = GetParam();
+  if (c.How == Ending::WindowManagerClose && !UnderWindowManager()) {
+    GTEST_SKIP() << "a close from the window manager needs one";
+  }
+  WriteSettings(QStringLiteral("[General]\nSize=420\nleft=100\ntop=90\n"));
+  const bool fatal = c.How == Ending::FatalBoxClosed || c.How == Ending::SignalDuringFatalBox;
+  if (fatal) {
+    // No sound server answers: the start-up's fatal box.
+    Env.insert(QStringLiteral("PULSE_SERVER_SAVED"), Env.value(QStringLiteral("PULSE_SERVER")));
+    Env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/ppm-no-server"));
+  }
+  Meter = std::make_unique<QProcess>();
+  Meter->setProcessEnvironment(Env);
+  Meter->start(QStringLiteral(PPM_METER), {});
+  ASSERT_TRUE(Meter->waitForStarted(5000));
+  if (fatal) Env.insert(QStringLiteral("PULSE_SERVER"), Env.value(QStringLiteral("PULSE_SERVER_SAVED")));
+  const QString window = FindWindow(fatal ? QStringLiteral("Peak Programme Meter Error")
+                                          : QStringLiteral("^ PPM$"));
+  ASSERT_FALSE(window.isEmpty());
+  QThread::msleep(300);  // the window is shown and its first paint done
+
+  switch (c.How) {
+    case Ending::WindowManagerClose:
+      RunCommand(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window}, Env);
+      break;
+    case Ending::Sigterm: Signal(SIGTERM); break;
+    case Ending::Sigint: Signal(SIGINT); break;
+    case Ending::Sighup: Signal(SIGHUP); break;
+    case Ending::ExitProgram: {
+      Click(WindowPosition(window) + QPoint(60, 60), 3);
+      const QString dialog = FindWindow(QStringLiteral("^ Peak Programme Meter$"));
+      ASSERT_FALSE(dialog.isEmpty());
+      QThread::msleep(300);
+      Click(WindowPosition(dialog) + QPoint(48 + 40, 336 + 12), 1);
+      break;
+    }
+    case Ending::FatalBoxClosed:
+      // Its one button, OK, takes Return.
+      Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+      Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+      break;
+    case Ending::SignalDuringFatalBox: Signal(SIGTERM); break;
+  }
+  ASSERT_TRUE(Meter->waitForFinished(10000)) << "still running";
+  EXPECT_EQ(Meter->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Meter->exitCode(), c.Status);
+  QSettings stored(SettingsFile, QSettings::IniFormat);
+  EXPECT_EQ(stored.contains(QStringLiteral("ontop")), false) << "a close writes the position only";
+  if (c.PositionStored) {
+    EXPECT_EQ(stored.value(QStringLiteral("left")).toInt(), 100);
+    EXPECT_EQ(stored.value(QStringLiteral("top")).toInt(), 90);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ExitStatus,
+    ::testing::Values(ExitCase{"WindowManagerClose", Ending::WindowManagerClose, 0, true},
+                      ExitCase{"Sigterm", Ending::Sigterm, 0, true},
+                      ExitCase{"Sigint", Ending::Sigint, 0, true},
+                      ExitCase{"Sighup", Ending::Sighup, 0, true},
+                      ExitCase{"ExitProgram", Ending::ExitProgram, 0, false},
+                      ExitCase{"FatalBoxClosed", Ending::FatalBoxClosed, 1, false},
+                      ExitCase{"SignalDuringFatalBox", Ending::SignalDuringFatalBox, 1, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace ppm
