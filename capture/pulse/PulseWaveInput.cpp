@@ -108,6 +108,9 @@ struct PulseWaveInput::Device {
 
   WaveResult OpenLocked(DeliveryFunction deliver);
   bool ConnectStream(const char* source);
+  bool StartContext();
+  bool StartRecordStream(const char* source, bool corked);
+  void ReleaseStream();
   bool WaitUntil(const std::function<bool()>& ready);
   void Fill();
   void Discard();
@@ -169,18 +172,7 @@ WaveResult PulseWaveInput::Open(const CaptureFormat& format, DeliveryFunction de
 }
 
 WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
-  pa_proplist* properties = pa_proplist_new();
-  if (!Identity.ApplicationId.empty()) {
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, Identity.ApplicationId.c_str());
-  }
-  if (!Identity.IconName.empty()) {
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, Identity.IconName.c_str());
-  }
-  Context = pa_context_new_with_proplist(Api(), ClientName, properties);
-  pa_proplist_free(properties);
-  if (Context == nullptr) return ErrorFailed;
-  pa_context_set_state_callback(Context, OnContextState, this);
-  if (pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return ErrorFailed;
+  if (!StartContext()) return ErrorFailed;
   // One deadline for the connection and the stream together.
   OpenTimer = pa_context_rttime_new(Context, pa_rtclock_now() + OpenTimeoutUsec, OnOpenTimeout, this);
   if (OpenTimer == nullptr) return ErrorFailed;
@@ -196,7 +188,6 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
       (Tracker.ConnectName() == nullptr || !ConnectStream(nullptr))) {
     return ErrorFailed;
   }
-  pa_stream_set_moved_callback(Stream, OnMoved, this);
   Tracker.SetStream(Stream);
   Api()->time_free(OpenTimer);
   OpenTimer = nullptr;
@@ -211,12 +202,34 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
 
 // Connects a corked record stream to the source (null: the server's default) and waits for it.
 bool PulseWaveInput::Device::ConnectStream(const char* source) {
-  if (Stream != nullptr) {
-    pa_stream_set_state_callback(Stream, nullptr, nullptr);
-    pa_stream_set_read_callback(Stream, nullptr, nullptr);
-    pa_stream_unref(Stream);
-    Stream = nullptr;
+  if (!StartRecordStream(source, true)) return false;
+  const bool ready = WaitUntil([this] {
+    const pa_stream_state_t state = pa_stream_get_state(Stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  });
+  return ready && pa_stream_get_state(Stream) == PA_STREAM_READY;
+}
+
+// A new context for the meter, connecting; its state arrives at OnContextState.
+bool PulseWaveInput::Device::StartContext() {
+  pa_proplist* properties = pa_proplist_new();
+  if (!Identity.ApplicationId.empty()) {
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, Identity.ApplicationId.c_str());
   }
+  if (!Identity.IconName.empty()) {
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, Identity.IconName.c_str());
+  }
+  Context = pa_context_new_with_proplist(Api(), ClientName, properties);
+  pa_proplist_free(properties);
+  if (Context == nullptr) return false;
+  pa_context_set_state_callback(Context, OnContextState, this);
+  return pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
+
+// A new record stream on the source (null: the server's default) in place of any old one,
+// connecting; its state arrives at OnStreamState.
+bool PulseWaveInput::Device::StartRecordStream(const char* source, bool corked) {
+  ReleaseStream();
   // The meter's one format, the only one Open accepts, in the server's terms: 16-bit
   // little-endian samples, interleaved.
   const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
@@ -225,19 +238,27 @@ bool PulseWaveInput::Device::ConnectStream(const char* source) {
   if (Stream == nullptr) return false;
   pa_stream_set_state_callback(Stream, OnStreamState, this);
   pa_stream_set_read_callback(Stream, OnReadable, this);
+  pa_stream_set_moved_callback(Stream, OnMoved, this);
   pa_buffer_attr attributes;
   attributes.maxlength = BacklogBytes;
   attributes.tlength = static_cast<std::uint32_t>(-1);
   attributes.prebuf = static_cast<std::uint32_t>(-1);
   attributes.minreq = static_cast<std::uint32_t>(-1);
   attributes.fragsize = BufferBytes;  // without latency adjustment the server sends ~2 s at once
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-  if (pa_stream_connect_record(Stream, source, &attributes, flags) < 0) return false;
-  const bool ready = WaitUntil([this] {
-    const pa_stream_state_t state = pa_stream_get_state(Stream);
-    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-  });
-  return ready && pa_stream_get_state(Stream) == PA_STREAM_READY;
+  auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+  if (corked) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
+  return pa_stream_connect_record(Stream, source, &attributes, flags) >= 0;
+}
+
+void PulseWaveInput::Device::ReleaseStream() {
+  if (Stream == nullptr) return;
+  pa_stream_set_state_callback(Stream, nullptr, nullptr);
+  pa_stream_set_read_callback(Stream, nullptr, nullptr);
+  pa_stream_set_moved_callback(Stream, nullptr, nullptr);
+  // The stream may already have failed; a failed disconnect leaves nothing to undo.
+  if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
+  pa_stream_unref(Stream);
+  Stream = nullptr;
 }
 
 // Waits on the loop's signal, lock held, until ready() or the open's deadline.
@@ -477,14 +498,7 @@ void PulseWaveInput::Device::DeliverSilence() {
 // Frees the stream and the context; the loop, the queue and the timers stay.
 void PulseWaveInput::Device::DropConnection() {
   Tracker.Detach();
-  if (Stream != nullptr) {
-    pa_stream_set_state_callback(Stream, nullptr, nullptr);
-    pa_stream_set_read_callback(Stream, nullptr, nullptr);
-    pa_stream_set_moved_callback(Stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
-    pa_stream_unref(Stream);
-    Stream = nullptr;
-  }
+  ReleaseStream();
   if (Context != nullptr) {
     pa_context_set_state_callback(Context, nullptr, nullptr);
     pa_context_disconnect(Context);
@@ -506,48 +520,15 @@ void PulseWaveInput::Device::ScheduleReconnect(pa_usec_t delay) {
 void PulseWaveInput::Device::Reconnect() {
   ReconnectPending = false;
   DropConnection();
-  pa_proplist* properties = pa_proplist_new();
-  if (!Identity.ApplicationId.empty()) {
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, Identity.ApplicationId.c_str());
-  }
-  if (!Identity.IconName.empty()) {
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, Identity.IconName.c_str());
-  }
-  Context = pa_context_new_with_proplist(Api(), ClientName, properties);
-  pa_proplist_free(properties);
-  if (Context == nullptr ||
-      (pa_context_set_state_callback(Context, OnContextState, this),
-       pa_context_connect(Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)) {
-    ScheduleReconnect(ReconnectUsec);
-  }
+  if (!StartContext()) ScheduleReconnect(ReconnectUsec);
 }
 
 // The server answers again: the stream goes back on the choice, recording if it was.
 void PulseWaveInput::Device::ConnectRecoveredStream() {
-  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
-                                    static_cast<std::uint8_t>(MeterCaptureFormat.nChannels)};
-  Stream = pa_stream_new(Context, ClientName, &sampleFormat, nullptr);
-  if (Stream == nullptr) {
-    ScheduleReconnect(ReconnectUsec);
-    return;
-  }
-  pa_stream_set_state_callback(Stream, OnStreamState, this);
-  pa_stream_set_read_callback(Stream, OnReadable, this);
-  pa_stream_set_moved_callback(Stream, OnMoved, this);
-  pa_buffer_attr attributes;
-  attributes.maxlength = BacklogBytes;
-  attributes.tlength = static_cast<std::uint32_t>(-1);
-  attributes.prebuf = static_cast<std::uint32_t>(-1);
-  attributes.minreq = static_cast<std::uint32_t>(-1);
-  attributes.fragsize = BufferBytes;
-  auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
-  if (!Recording) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
   // A named source that is gone: the server's default stands in, as at the open.
   const char* source = Tracker.ConnectName();
   if (source != nullptr && std::string(source) != PlaybackChoice) source = nullptr;
-  if (pa_stream_connect_record(Stream, source, &attributes, flags) < 0) {
-    ScheduleReconnect(ReconnectUsec);
-  }
+  if (!StartRecordStream(source, !Recording)) ScheduleReconnect(ReconnectUsec);
 }
 
 // Stops the thread and frees everything; the queued buffers go with the device.
@@ -564,22 +545,7 @@ void PulseWaveInput::Device::Teardown() {
     if (*event != nullptr) Api()->time_free(*event);
     *event = nullptr;
   }
-  Tracker.Detach();
-  if (Stream != nullptr) {
-    pa_stream_set_state_callback(Stream, nullptr, nullptr);
-    pa_stream_set_read_callback(Stream, nullptr, nullptr);
-    pa_stream_set_moved_callback(Stream, nullptr, nullptr);
-    // The stream may already have failed; a failed disconnect leaves nothing to undo.
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
-    pa_stream_unref(Stream);
-    Stream = nullptr;
-  }
-  if (Context != nullptr) {
-    pa_context_set_state_callback(Context, nullptr, nullptr);
-    pa_context_disconnect(Context);
-    pa_context_unref(Context);
-    Context = nullptr;
-  }
+  DropConnection();
   Unlock();
   pa_threaded_mainloop_stop(Loop);
   pa_threaded_mainloop_free(Loop);
