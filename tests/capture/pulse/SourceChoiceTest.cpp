@@ -94,10 +94,11 @@ class SourceChoiceTest : public ::testing::Test {
     OtherModule = Shell("pactl load-module module-null-sink sink_name=ppm_other rate=48000 "
                       "format=s16le channels=2 sink_properties=device.description=Other");
     // A second input: a null source on the PulseAudio daemon; PipeWire's PulseAudio server has
-    // none, and a remapped copy of the first output's monitor stands for it there.
+    // none, and a null node made a virtual source stands for it there.
     MicModule = PrivatePulse::OnPipeWire()
-                    ? Shell("pactl load-module module-remap-source master=ppm_null.monitor "
-                            "source_name=ppm_mic source_properties=device.description=Mic")
+                    ? Shell("pactl load-module module-null-sink sink_name=ppm_mic "
+                            "media.class=Audio/Source/Virtual channel_map=front-left,front-right "
+                            "sink_properties=device.description=Mic")
                     : Shell("pactl load-module module-null-source source_name=ppm_mic rate=48000 "
                             "format=s16le channels=2 description=Mic");
     ASSERT_FALSE(OtherModule.empty());
@@ -315,7 +316,14 @@ TEST_P(SourceRuns, PrintAndEndWithTheirStatus) {
   std::istringstream output(Meter(GetParam().Arguments, GetParam().Environment));
   std::vector<std::string> lines;
   for (std::string line; std::getline(output, line);) lines.push_back(line);
-  EXPECT_EQ(lines, GetParam().Lines);
+  std::vector<std::string> expected = GetParam().Lines;
+  // The servers describe the first null sink in their own words.
+  for (std::string& line : expected) {
+    if (PrivatePulse::OnPipeWire() && line == "ppm_null.monitor\tMonitor of Null Output") {
+      line = "ppm_null.monitor\tMonitor of PPM null sink";
+    }
+  }
+  EXPECT_EQ(lines, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
