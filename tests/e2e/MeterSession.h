@@ -138,14 +138,22 @@ class MeterSession : public ::testing::Test {
     }
   }
 
-  // The first visible window whose name matches, waiting for it to appear.
+  // The first visible window whose name matches, waiting at most ten seconds for it to appear.
+  // xdotool's own waiting gives up with an X error when some other window goes away during its
+  // search (a closing box, a window manager's frame), so the search is simply asked again.
   static QString FindWindow(const QString& name) {
-    return RunCommand(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--sync"),
-                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name},
-                      Env)
-        .split('\n')
-        .value(0);
+    QString found;
+    WaitFor([&name, &found] {
+      QProcess search;
+      search.setProcessEnvironment(Env);
+      search.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
+      search.waitForFinished(5000);
+      found = QString::fromUtf8(search.readAllStandardOutput()).trimmed().split('\n').value(0);
+      return !found.isEmpty();
+    });
+    EXPECT_FALSE(found.isEmpty()) << "no window named " << name.toStdString();
+    return found;
   }
 
   // Whether a visible window of that name exists now.
