@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
   // Lets a window manager or a Wayland compositor match the window to its launcher entry.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(ppm::ApplicationId));
   QApplication::setWindowIcon(ppm::MeterIcon());
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+  if (ppm::TForm1::OnWayland()) {
     std::fputs("ppm-meter: running on Wayland without XWayland: the window cannot be placed at its "
                "stored position or kept above other windows.\n",
                stderr);

@@ -55,6 +55,8 @@ class TForm1 : public QWidget {
   const QImage& Surface() const { return SurfaceImage; }
   bool MSModeOn() const { return MSMode; }
   int FormPaintCount() const { return PaintCount; }
+  // Qt runs on its Wayland platform: the compositor places and stacks the windows.
+  static bool OnWayland();
 
   // The label strip's controls, placed by the layout at start.
   ChannelLabel* Label2 = nullptr;  // channel label of the left dial, "A" or "M"
@@ -90,7 +92,6 @@ class TForm1 : public QWidget {
   void StopDeliveries();
   void SourcesChanged();
   std::int32_t DevicePixels(std::int32_t logical) const;
-  static bool OnWayland();
 
   ppm::Settings Settings;
   MeterGeometry WindowLayout;  // scaled to MeterSize, in logical pixels: window size, controls

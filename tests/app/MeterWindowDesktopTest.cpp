@@ -293,13 +293,6 @@ TEST_F(MeterWindow, ARefusedSettingsWriteShowsTheBoxAndTheMeterGoesOn) {
   EXPECT_FALSE(Form1->isVisible()) << "the close did not go on";
 }
 
-}  // namespace
-}  // namespace ppm
-
-namespace ppm {
-namespace {
-
-using test::MeterWindow;
 using test::RecordingSoundSources;
 
 class MeterWindowInput : public MeterWindow {
@@ -399,41 +392,27 @@ TEST_F(MeterWindowInput, ASourceForThisRunIsMeteredButNotStored) {
   EXPECT_FALSE(QSettings(Path, QSettings::IniFormat).contains(QStringLiteral("Source")));
 }
 
-}  // namespace
-}  // namespace ppm
-
-namespace ppm {
-namespace {
-
-using test::MeterWindow;
-using test::RecordingSoundSources;
-
 // No sound server (or nothing arriving): the labels dim and the tooltip says why; they come back
 // when sound does.
-TEST_F(MeterWindow, WithoutInputTheLabelsDimAndTheTooltipSaysWhy) {
-  RecordingSoundSources sources;
-  sources.Now.Known = true;
-  sources.Now.Description = "Mic";
-  StartWith(std::make_unique<QSettingsBackend>(Folder.filePath(QStringLiteral("Korvane.conf"))),
-            &sources);
-  const auto tell = [&sources] {
-    std::thread([&sources] { sources.Changed(); }).join();
-    Settle();
-  };
+TEST_F(MeterWindowInput, WithoutInputTheLabelsDimAndTheTooltipSaysWhy) {
+  StartOn(QStringLiteral("[General]\n"));
+  Sources.Now = {};
+  Sources.Now.Known = true;
+  Sources.Now.Description = "Mic";
   const auto labelColour = [this] { return Form1->Label2->palette().color(QPalette::WindowText); };
-  tell();
+  Tell();
   EXPECT_EQ(labelColour(), QColor(Qt::white));
-  sources.Now.Condition = InputCondition::NoServer;
-  sources.Now.ConditionText = "No sound server: reconnecting";
-  tell();
+  Sources.Now.Condition = InputCondition::NoServer;
+  Sources.Now.ConditionText = "No sound server: reconnecting";
+  Tell();
   EXPECT_EQ(Form1->toolTip(), QStringLiteral("No sound server: reconnecting"));
   EXPECT_EQ(labelColour(), QColor(90, 90, 90));
   EXPECT_EQ(Form1->Label3->palette().color(QPalette::WindowText), QColor(90, 90, 90));
-  sources.Now.Condition = InputCondition::NoSound;
-  tell();
+  Sources.Now.Condition = InputCondition::NoSound;
+  Tell();
   EXPECT_EQ(Form1->toolTip(), QStringLiteral("No sound arrives from Mic"));
-  sources.Now.Condition = InputCondition::Sounding;
-  tell();
+  Sources.Now.Condition = InputCondition::Sounding;
+  Tell();
   EXPECT_EQ(Form1->toolTip(), QStringLiteral("Metering Mic"));
   EXPECT_EQ(labelColour(), QColor(Qt::white));
 }

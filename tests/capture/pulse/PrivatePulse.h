@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -82,6 +83,17 @@ class PrivatePulse {
   }
   bool Stopped = false;
 };
+
+// A known stereo signal with no silent frame and no repeat: each frame an LCG step from the seed.
+inline std::vector<std::byte> KnownSignal(std::uint32_t seed, int frames) {
+  std::vector<std::byte> bytes(static_cast<std::size_t>(frames) * BytesPerFrame);
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::uint32_t frame = seed | 0x00010001u;  // neither channel ever zero
+    std::memcpy(&bytes[i], &frame, 4);
+  }
+  return bytes;
+}
 
 // Runs a program with the process's environment (and so its PULSE_SERVER) until Wait.
 class ChildProcess {

@@ -36,17 +36,7 @@ CaptureFormat MeterFormat() {
   return CaptureFormat{WaveFormatPcm, 2, 48000, 192000, 4, 16, 0};
 }
 
-// A known stereo signal with no silent frame and no repeat: each frame an LCG step.
-std::vector<std::byte> TestSignal(int frames) {
-  std::vector<std::byte> bytes(static_cast<std::size_t>(frames) * BytesPerFrame);
-  std::uint32_t state = 12345;
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    state = state * 1664525u + 1013904223u;
-    const std::uint32_t frame = state | 0x00010001u;  // neither channel ever zero
-    std::memcpy(&bytes[i], &frame, 4);
-  }
-  return bytes;
-}
+std::vector<std::byte> TestSignal(int frames) { return test::KnownSignal(12345, frames); }
 
 // Runs the engine on the real device against a private daemon. The test thread plays the GUI
 // thread: it waits for each delivery and runs what the metering cycle asks of the engine.

@@ -75,17 +75,6 @@ std::optional<std::chrono::milliseconds> Within(std::chrono::milliseconds limit,
   return std::nullopt;
 }
 
-// A stereo signal with no silent frame and no repeat, from a seed.
-std::vector<std::byte> Signal(std::uint32_t seed, int frames) {
-  std::vector<std::byte> bytes(static_cast<std::size_t>(frames) * BytesPerFrame);
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    seed = seed * 1664525u + 1013904223u;
-    const std::uint32_t frame = seed | 0x00010001u;
-    std::memcpy(&bytes[i], &frame, 4);
-  }
-  return bytes;
-}
-
 class SourceChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, EachChoice, ::testing::ValuesIn(Choices),
 TEST_F(SourceChoiceTest, AChosenOutputsMonitorBringsItsSignalBitExactAndNotTheOthers) {
   Open("ppm_other.monitor");
   ASSERT_TRUE(Cycle());
-  const std::vector<std::byte> wanted = Signal(1, 24000);
-  const std::vector<std::byte> other = Signal(2, 24000);
+  const std::vector<std::byte> wanted = test::KnownSignal(1, 24000);
+  const std::vector<std::byte> other = test::KnownSignal(2, 24000);
   Play("ppm_other", wanted, "wanted");
   Play("ppm_null", other, "other");
   for (int cycles = 0; cycles < 400 && !RecordedHolds(wanted); ++cycles) ASSERT_TRUE(Cycle());
