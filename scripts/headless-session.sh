@@ -8,26 +8,16 @@
 # session_play <signal arguments...>           plays ppm-test-signal's output, replacing the last
 # session_stop               stops everything session_start and session_play started
 
+# shellcheck source=scripts/xvfb.sh
+. "$session_top/scripts/xvfb.sh"
+
 session_dir=""
-session_xvfb_pid=""
 session_player_pid=""
 
 session_start() {
   session_dir=$1
   mkdir -p "$session_dir"
-  local display
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-  done
-  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp -noreset >"$session_dir/xvfb.log" 2>&1 &
-  session_xvfb_pid=$!
-  export DISPLAY=":$display"
-  local tries=0
-  until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    if [ $tries -ge 100 ]; then echo "Xvfb did not start; see $session_dir/xvfb.log" >&2; return 1; fi
-    sleep 0.1
-  done
+  xvfb_start 1280x800 "$session_dir/xvfb.log" || return 1
   local server
   server=$("$session_top/scripts/private-pulse.sh" start "$session_dir/pulse")
   export "${server?}"
@@ -64,9 +54,5 @@ session_stop_player() {
 session_stop() {
   session_stop_player
   [ -n "$session_dir" ] && "$session_top/scripts/private-pulse.sh" stop "$session_dir/pulse" || true
-  if [ -n "$session_xvfb_pid" ]; then
-    kill "$session_xvfb_pid" 2>/dev/null || true
-    wait "$session_xvfb_pid" 2>/dev/null || true
-    session_xvfb_pid=""
-  fi
+  xvfb_stop
 }

@@ -50,6 +50,7 @@ TEST_P(ExitStatus, EndsWithItsStatus) {
   }
   Meter = std::make_unique<QProcess>();
   Meter->setProcessEnvironment(Env);
+  Meter->setProcessChannelMode(QProcess::ForwardedChannels);
   Meter->start(QStringLiteral(PPM_METER), {});
   ASSERT_TRUE(Meter->waitForStarted(5000));
   if (fatal) Env.insert(QStringLiteral("PULSE_SERVER"), Env.value(QStringLiteral("PULSE_SERVER_SAVED")));

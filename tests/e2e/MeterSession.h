@@ -152,8 +152,30 @@ class MeterSession : public ::testing::Test {
       found = QString::fromUtf8(search.readAllStandardOutput()).trimmed().split('\n').value(0);
       return !found.isEmpty();
     });
-    EXPECT_FALSE(found.isEmpty()) << "no window named " << name.toStdString();
+    EXPECT_FALSE(found.isEmpty()) << "no window named " << name.toStdString() << "; " << Situation();
     return found;
+  }
+
+  // What a failed wait saw: whether the meter still runs, and the names of the windows shown.
+  static std::string Situation() {
+    QString text;
+    if (!Meter) {
+      text = QStringLiteral("no meter started");
+    } else if (Meter->state() == QProcess::NotRunning) {
+      text = QStringLiteral("the meter ended with status %1").arg(Meter->exitCode());
+    } else {
+      text = QStringLiteral("the meter runs");
+    }
+    QProcess search;
+    search.setProcessEnvironment(Env);
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QStringLiteral("."),
+                                             QStringLiteral("getwindowname"), QStringLiteral("%@")});
+    search.waitForFinished(5000);
+    const QString names = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+    text += QStringLiteral("; windows shown: ") +
+            (names.isEmpty() ? QStringLiteral("none") : names.split('\n').join(QStringLiteral(" | ")));
+    return text.toStdString();
   }
 
   // Whether a visible window of that name exists now.
