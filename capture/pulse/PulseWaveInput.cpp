@@ -74,8 +74,9 @@ struct PulseWaveInput::Device {
   StreamIdentity Identity;
   std::function<void()> SourcesChanged;  // under the lock once open
   SourceTracker Tracker{[this] {
-    if (SourcesChanged) SourcesChanged();
-  }};
+                          if (SourcesChanged) SourcesChanged();
+                        },
+                        [this](const std::string& source) { ReplaceStream(source); }};
   pa_threaded_mainloop* Loop = nullptr;  // null while the device is closed
   pa_context* Context = nullptr;
   pa_stream* Stream = nullptr;
@@ -121,6 +122,7 @@ struct PulseWaveInput::Device {
   void ScheduleReconnect(pa_usec_t delay);
   void Reconnect();
   void ConnectRecoveredStream();
+  void ReplaceStream(const std::string& source);
   void SetCondition(InputCondition condition, std::string text);
   void DeliverSilence();
   void ArmTimer(pa_time_event*& event, pa_usec_t delay, pa_time_event_cb_t callback);
@@ -230,6 +232,7 @@ bool PulseWaveInput::Device::StartContext() {
 // connecting; its state arrives at OnStreamState.
 bool PulseWaveInput::Device::StartRecordStream(const char* source, bool corked) {
   ReleaseStream();
+  Tracker.NewStream(source);
   // The meter's one format, the only one Open accepts, in the server's terms: 16-bit
   // little-endian samples, interleaved.
   const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, MeterCaptureFormat.nSamplesPerSec,
@@ -259,6 +262,7 @@ void PulseWaveInput::Device::ReleaseStream() {
   if (PA_STREAM_IS_GOOD(pa_stream_get_state(Stream))) pa_stream_disconnect(Stream);
   pa_stream_unref(Stream);
   Stream = nullptr;
+  PeekOffsetBytes = 0;
 }
 
 // Waits on the loop's signal, lock held, until ready() or the open's deadline.
@@ -505,7 +509,6 @@ void PulseWaveInput::Device::DropConnection() {
     pa_context_unref(Context);
     Context = nullptr;
   }
-  PeekOffsetBytes = 0;
 }
 
 // One attempt at a time: the failures of the old objects that follow a loss do not put it off.
@@ -529,6 +532,15 @@ void PulseWaveInput::Device::ConnectRecoveredStream() {
   const char* source = Tracker.ConnectName();
   if (source != nullptr && std::string(source) != PlaybackChoice) source = nullptr;
   if (!StartRecordStream(source, !Recording)) ScheduleReconnect(ReconnectUsec);
+}
+
+// The tracker's answer to a move the server would get wrong: a new stream on the source, recording
+// if the old one was. The queued buffers wait for it; the watch for silence starts again with it.
+void PulseWaveInput::Device::ReplaceStream(const std::string& source) {
+  LastSoundUsec = pa_rtclock_now();
+  if (!StartRecordStream(source.c_str(), !Recording)) {
+    ReportLost(LostText("the recording could not be moved", pa_context_errno(Context)));
+  }
 }
 
 // Stops the thread and frees everything; the queued buffers go with the device.
@@ -580,15 +592,14 @@ void PulseWaveInput::Device::OnContextState(pa_context* context, void* self) {
 void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
   auto& d = *static_cast<Device*>(self);
   const pa_stream_state_t state = pa_stream_get_state(stream);
-  if (d.Opened && d.Condition == InputCondition::NoServer) {
-    if (state == PA_STREAM_READY) {
-      d.LostReported = false;
-      d.LastSoundUsec = pa_rtclock_now();
-      d.Tracker.SetStream(stream);
-      d.SetCondition(InputCondition::Sounding, {});
-    } else if (!PA_STREAM_IS_GOOD(state)) {
-      d.ScheduleReconnect(ReconnectUsec);
-    }
+  if (d.Opened && state == PA_STREAM_READY) {
+    // A stream after a loss, or in place of one the server would have moved wrongly.
+    d.LostReported = false;
+    d.LastSoundUsec = pa_rtclock_now();
+    d.Tracker.SetStream(stream);
+    if (d.Condition == InputCondition::NoServer) d.SetCondition(InputCondition::Sounding, {});
+  } else if (d.Opened && d.Condition == InputCondition::NoServer) {
+    if (!PA_STREAM_IS_GOOD(state)) d.ScheduleReconnect(ReconnectUsec);
   } else if (!PA_STREAM_IS_GOOD(state)) {
     d.ReportLost(LostText("the sound server ended the recording", pa_context_errno(d.Context)));
   }

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace ppm {
 
@@ -18,6 +19,8 @@ struct SourceTrackerCallbacks {
     if (info == nullptr) return;
     tracker.DefaultSinkName = info->default_sink_name != nullptr ? info->default_sink_name : "";
     tracker.DefaultSourceName = info->default_source_name != nullptr ? info->default_source_name : "";
+    // PipeWire's server calls itself "PulseAudio (on PipeWire x.y.z)".
+    tracker.OnPipeWire = info->server_name != nullptr && std::strstr(info->server_name, "PipeWire") != nullptr;
     tracker.Reconcile();
   }
 
@@ -88,6 +91,12 @@ void SourceTracker::Detach() {
   MovingTo.clear();
 }
 
+void SourceTracker::NewStream(const char* source) {
+  Stream = nullptr;
+  MovingTo.clear();
+  StreamBegunOnMonitor = source != nullptr && IsMonitor(source);
+}
+
 void SourceTracker::SetStream(pa_stream* stream) {
   Stream = stream;
   Reconcile();
@@ -129,6 +138,14 @@ const SourceTracker::Source* SourceTracker::FindSource(std::uint32_t index) cons
   return nullptr;
 }
 
+bool SourceTracker::IsMonitor(const std::string& name) const {
+  if (name == PlaybackChoice) return true;
+  const Source* source = FindSource(name);
+  // Before the server's list has come, the name tells: the server names a monitor "<output>.monitor".
+  if (source == nullptr) return name.ends_with(".monitor");
+  return source->Public.IsMonitor;
+}
+
 // Where the stream should be for the choice now; empty where the server decides.
 std::string SourceTracker::TargetOfChoice() const {
   if (ChoiceText.empty()) return {};
@@ -144,6 +161,10 @@ std::string SourceTracker::TargetOfChoice() const {
 void SourceTracker::MoveStreamTo(const std::string& source) {
   if (Context == nullptr || Stream == nullptr || source.empty() || source == MovingTo) return;
   if (pa_stream_get_state(Stream) != PA_STREAM_READY) return;
+  if (OnPipeWire && StreamBegunOnMonitor && !IsMonitor(source)) {
+    if (Replace) Replace(source);
+    return;
+  }
   MovingTo = source;
   Release(pa_context_move_source_output_by_name(Context, pa_stream_get_index(Stream), source.c_str(),
                                                 SourceTrackerCallbacks::OnMoved, this));

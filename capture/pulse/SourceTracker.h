@@ -3,6 +3,10 @@
 // kept current from the server's subscription events; keeps the stream on the user's choice
 // (following the default output for "Playback", returning to a named source when it comes back).
 // Everything here runs on the PulseAudio loop's thread or under its lock.
+//
+// PipeWire's PulseAudio server keeps a record stream begun on a monitor capturing from an output:
+// moved to an input that is the default one, it lands on the default output's monitor instead. On
+// PipeWire such a stream is therefore replaced by a new one on the input, not moved.
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +23,18 @@ namespace ppm {
 
 class SourceTracker {
  public:
-  // changed: called on the loop thread whenever the picture changed.
-  explicit SourceTracker(std::function<void()> changed) : Changed(std::move(changed)) {}
+  // changed: called on the loop thread whenever the picture changed. replace: asked to put a new
+  // record stream on the source in place of the one it has (see above); it calls NewStream.
+  SourceTracker(std::function<void()> changed, std::function<void(const std::string&)> replace)
+      : Changed(std::move(changed)), Replace(std::move(replace)) {}
 
   // Subscribes to the server's source, sink and server events and asks for the first picture.
   void Attach(pa_context* context);
   void Detach();
-  // The record stream to keep on the choice; null when there is none.
+  // A new record stream is being connected to the source (null: the server's default); until
+  // SetStream, there is none to keep on the choice.
+  void NewStream(const char* source);
+  // The record stream to keep on the choice, once it is ready; null when there is none.
   void SetStream(pa_stream* stream);
   // The user's choice; with a stream, moves it there at once.
   void SetChoice(std::string choice);
@@ -59,6 +68,7 @@ class SourceTracker {
   void Reconcile();
   const Source* FindSource(const std::string& name) const;
   const Source* FindSource(std::uint32_t index) const;
+  bool IsMonitor(const std::string& name) const;
   std::string TargetOfChoice() const;
   void MoveStreamTo(const std::string& source);
 
@@ -66,6 +76,7 @@ class SourceTracker {
   friend struct SourceTrackerCallbacks;
 
   std::function<void()> Changed;
+  std::function<void(const std::string&)> Replace;
   pa_context* Context = nullptr;
   pa_stream* Stream = nullptr;
   std::string ChoiceText;
@@ -76,6 +87,8 @@ class SourceTracker {
   std::string DefaultSinkName;
   std::string DefaultSourceName;
   std::string MovingTo;  // a move asked of the server and not yet answered
+  bool OnPipeWire = false;
+  bool StreamBegunOnMonitor = false;
 };
 
 }  // namespace ppm

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <chrono>
 #include <condition_variable>
@@ -113,6 +114,10 @@ class ChildProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool Running() const { return Pid > 0; }
+  void Stop() {
+    if (Pid > 0) kill(Pid, SIGTERM);
+    Wait();
+  }
 
  private:
   pid_t Pid = -1;

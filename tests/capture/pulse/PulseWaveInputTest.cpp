@@ -207,18 +207,62 @@ TEST_F(PulseCaptureTest, WithoutAServerTheBuffersComeBackAsSilenceAndTheCloseDra
   EXPECT_EQ(Deliveries.PendingCount(), 0u);
 }
 
-// A suspended source brings nothing: after a few buffer periods the device says so and hands back
-// silence; when the source is resumed, sound comes again.
-TEST_F(PulseCaptureTest, ASuspendedSourceReadsAsSilenceUntilItIsResumed) {
+// A suspended output: within a second the needles have only silence to show, and its sound is
+// metered again once it is resumed. The PulseAudio daemon stops the monitor, so nothing arrives and
+// the device says so and hands back silence itself; PipeWire's server (0.3.65) keeps the monitor
+// running and delivers silence of its own, and after the resume a record stream that was on the
+// monitor stays silent there (parec's too) while a new one hears the output: that part is the
+// PulseAudio daemon's only.
+TEST_F(PulseCaptureTest, ASuspendedOutputReadsAsSilenceUntilItIsResumed) {
+  const std::vector<std::byte> signal = TestSignal(48000 * 15);
+  const std::string file = Daemon.Dir + "/signal.raw";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
+  ChildProcess player({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
+                       "--channels=2", "--latency-msec=20", "--device=ppm_null", file});
   OpenAndStart();
-  ASSERT_TRUE(RunCycle());
+  const auto sounding = [this] {
+    return std::any_of(Recorded.end() - std::min<std::size_t>(Recorded.size(), 2400 * 4), Recorded.end(),
+                       [](std::byte b) { return b != std::byte{0}; });
+  };
+  const auto soundWithin = [&](std::chrono::milliseconds limit) {
+    Recorded.clear();
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      if (!RunCycle()) return false;
+      if (sounding()) return true;
+    }
+    return false;
+  };
+  // An idle null sink's first block takes about two seconds to reach its monitor.
+  ASSERT_TRUE(soundWithin(5s)) << "the played signal never arrived";
+
   ASSERT_EQ(std::system("pactl suspend-sink ppm_null 1"), 0);
+  Recorded.clear();
   RUN_CYCLES_FOR(1s);
-  EXPECT_EQ(Device.Metered().Condition, InputCondition::NoSound);
+  ASSERT_GE(Recorded.size(), 2400u * 8);
+  const auto lastQuarter = Recorded.end() - 2400 * 20;
+  EXPECT_TRUE(std::all_of(lastQuarter, Recorded.end(), [](std::byte b) { return b == std::byte{0}; }))
+      << "sound still arrives a second after the suspend";
+  if (!PrivatePulse::OnPipeWire()) {
+    EXPECT_EQ(Device.Metered().Condition, InputCondition::NoSound);
+    EXPECT_EQ(Device.Metered().ConditionText, "No sound arrives from the input");
+  }
+
   ASSERT_EQ(std::system("pactl suspend-sink ppm_null 0"), 0);
-  RUN_CYCLES_FOR(1s);
+  if (PrivatePulse::OnPipeWire()) {
+    player.Stop();
+    return;
+  }
+  const auto resumed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(soundWithin(5s)) << "no sound after the resume";
+  std::printf("sound again %lld ms after the resume\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - resumed)
+                                         .count()));
   EXPECT_EQ(Device.Metered().Condition, InputCondition::Sounding);
   EXPECT_EQ(State.BuffersOut, 3);
+  EXPECT_TRUE(Errors.Texts.empty());
+  player.Stop();
 }
 
 TEST_F(PulseCaptureTest, DeviceOpenTwiceRefusesTheSecondOpen) {
