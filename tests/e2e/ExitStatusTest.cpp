@@ -1,5 +1,5 @@
 // How the real program ends, and with which status: 0 after every close (the window manager's,
-// SIGTERM, SIGINT, SIGHUP) and after "Exit program"; 1 after a fatal box, closed or ended by a
+// SIGTERM, SIGINT, SIGHUP, also while the sound server is gone) and after "Exit program"; 1 after a fatal box, closed or ended by a
 // signal; the position stored by a close only.
 
 #include <gtest/gtest.h>
@@ -16,7 +16,16 @@ using namespace std::chrono_literals;
 using test::RunCommand;
 using test::WaitFor;
 
-enum class Ending { WindowManagerClose, Sigterm, Sigint, Sighup, ExitProgram, FatalBoxClosed, SignalDuringFatalBox };
+enum class Ending {
+  WindowManagerClose,
+  Sigterm,
+  Sigint,
+  Sighup,
+  SigtermWithTheServerGone,
+  ExitProgram,
+  FatalBoxClosed,
+  SignalDuringFatalBox
+};
 
 struct ExitCase {
   const char* Name;
@@ -66,6 +75,13 @@ TEST_P(ExitStatus, EndsWithItsStatus) {
     case Ending::Sigterm: Signal(SIGTERM); break;
     case Ending::Sigint: Signal(SIGINT); break;
     case Ending::Sighup: Signal(SIGHUP); break;
+    case Ending::SigtermWithTheServerGone:
+      // The server crashes for good: the meter runs on without a box, reconnecting in the background.
+      KillSoundServer();
+      EXPECT_FALSE(Meter->waitForFinished(2000)) << "the meter ended when the server went away";
+      EXPECT_FALSE(WindowShown(QStringLiteral("Peak Programme Meter Error")));
+      Signal(SIGTERM);
+      break;
     case Ending::ExitProgram: {
       Click(WindowPosition(window) + QPoint(60, 60), 3);
       const QString dialog = FindWindow(QStringLiteral("^ Peak Programme Meter$"));
@@ -81,7 +97,9 @@ TEST_P(ExitStatus, EndsWithItsStatus) {
       break;
     case Ending::SignalDuringFatalBox: Signal(SIGTERM); break;
   }
-  ASSERT_TRUE(Meter->waitForFinished(10000)) << "still running";
+  const bool ended = Meter->waitForFinished(10000);
+  if (c.How == Ending::SigtermWithTheServerGone) StartSoundServerAgain();
+  ASSERT_TRUE(ended) << "still running";
   EXPECT_EQ(Meter->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Meter->exitCode(), c.Status);
   QSettings stored(SettingsFile, QSettings::IniFormat);
@@ -98,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"Sigterm", Ending::Sigterm, 0, true},
                       ExitCase{"Sigint", Ending::Sigint, 0, true},
                       ExitCase{"Sighup", Ending::Sighup, 0, true},
+                      ExitCase{"SigtermWithTheServerGone", Ending::SigtermWithTheServerGone, 0, true},
                       ExitCase{"ExitProgram", Ending::ExitProgram, 0, false},
                       ExitCase{"FatalBoxClosed", Ending::FatalBoxClosed, 1, false},
                       ExitCase{"SignalDuringFatalBox", Ending::SignalDuringFatalBox, 1, false}),

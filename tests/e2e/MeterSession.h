@@ -85,6 +85,11 @@ class MeterSession : public ::testing::Test {
     SettingsFile = config + QStringLiteral("/Moswick/Korvane.conf");
     Env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // A session's own runtime folder, as a login gives one (Qt asks for it).
+    const QString runtime = Scratch->filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
 
     StartWindowManager();
@@ -106,6 +111,17 @@ class MeterSession : public ::testing::Test {
   }
 
   static bool UnderWindowManager() { return WindowManager != nullptr; }
+
+  // The private sound server killed as a crash would; started again at the same address.
+  static void KillSoundServer() {
+    QProcess::execute(Binary(PPM_PRIVATE_PULSE), {QStringLiteral("kill"), PulseDir});
+  }
+  static void StartSoundServerAgain() {
+    QProcess pulse;
+    pulse.start(Binary(PPM_PRIVATE_PULSE), {QStringLiteral("start"), PulseDir});
+    ASSERT_TRUE(pulse.waitForFinished(20000));
+    ASSERT_EQ(pulse.exitCode(), 0) << pulse.readAllStandardError().toStdString();
+  }
 
   // The settings file as text; an empty text removes it (a first start).
   static void WriteSettings(const QString& text) {
