@@ -49,4 +49,10 @@ QPoint ReachableStart(QPoint stored, QSize size) {
                            QPoint(firstRun.StartLeft, firstRun.StartTop));
 }
 
+int WidestScreenWidth() {
+  int widest = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) widest = std::max(widest, screen->geometry().width());
+  return widest;
+}
+
 }  // namespace ppm

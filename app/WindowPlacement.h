@@ -19,4 +19,7 @@ QPoint ReachablePosition(QPoint stored, QSize size, const QList<QRect>& screens,
 // The same for this program's screens.
 QPoint ReachableStart(QPoint stored, QSize size);
 
+// The widest of this program's screens, in logical pixels; 0 when there is none.
+int WidestScreenWidth();
+
 }  // namespace ppm

@@ -76,8 +76,10 @@ void TForm1::FormCreate() {
   // The window keeps its size in logical pixels; the face is drawn in the screen's own pixels,
   // from the layout scaled to the size times the screen's ratio.
   SurfaceRatio = devicePixelRatioF();
-  ScaleGeometry(WindowLayout, Settings.MeterSize);
-  Running.Scale(DevicePixels(Settings.MeterSize));
+  // The stored size stays as it is (the dialog shows it); the window takes the width it gives.
+  const std::int32_t meterWidth = UsableMeterWidth(Settings.MeterSize, WidestScreenWidth());
+  ScaleGeometry(WindowLayout, meterWidth);
+  Running.Scale(DevicePixels(meterWidth));
   ApplyDialMode();
   const MeterGeometry& geometry = WindowLayout;
 

@@ -1,5 +1,6 @@
 #include "display/MeterGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,12 @@ std::int32_t Saturate(std::int64_t value) {
 std::int64_t RoundHalfEven(long double value) { return std::llrintl(value); }
 
 }  // namespace
+
+std::int32_t UsableMeterWidth(std::int32_t meterSize, std::int32_t widestScreen) {
+  const std::int32_t widest =
+      std::max(SmallestMeterWidth, widestScreen > 0 ? widestScreen : WidestMeterWidthWithoutScreens);
+  return std::clamp(meterSize, SmallestMeterWidth, widest);
+}
 
 void ScaleGeometry(MeterGeometry& geometry, std::int32_t meterSize) {
   // The product is formed in 64 bits: wherever the 32-bit product fits this is the same figure,

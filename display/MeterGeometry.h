@@ -61,6 +61,15 @@ constexpr long double ScaleDegrees(std::int32_t position) {
   return static_cast<long double>(position) / ScaleUnitsPerDegree;
 }
 
+// The width a stored size gives the meter: the size itself wherever a person can see and reach
+// the whole meter, from the smallest meter there is up to the widest screen; beyond either end,
+// that end. The face's pictures grow with the square of the width, so a width no screen can show
+// would only cost memory, and a width of 0 or below would be a window nobody could find.
+// widestScreen: the widest screen's width, or 0 when no screen is known.
+inline constexpr std::int32_t SmallestMeterWidth = 50;
+inline constexpr std::int32_t WidestMeterWidthWithoutScreens = 1920;
+std::int32_t UsableMeterWidth(std::int32_t meterSize, std::int32_t widestScreen);
+
 // Scales every value from its design value to meterSize.
 void ScaleGeometry(MeterGeometry& geometry, std::int32_t meterSize);
 

@@ -8,9 +8,11 @@
 #include <QRadioButton>
 #include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +59,45 @@ TEST_F(MeterWindow, StoredSettingsGiveSizePositionAndTopmost) {
   EXPECT_TRUE(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-20"));
 }
+
+// Stored sizes and positions far outside what a screen shows: the window is one a person can see
+// and reach, and its pictures never outgrow the widest screen. Sizes and positions a screen does
+// show are taken as stored (the cases above and below).
+struct StoredPlaceCase {
+  const char* Name;
+  const char* Stored;
+  int Width;  // -1: the widest screen's width
+  QPoint Place;
+};
+
+std::ostream& operator<<(std::ostream& os, const StoredPlaceCase& c) { return os << c.Name; }
+
+class StoredPlace : public MeterWindow, public ::testing::WithParamInterface<StoredPlaceCase> {};
+
+TEST_P(StoredPlace, GivesAWindowAPersonCanSeeAndReach) {
+  Start(QStringLiteral("[General]\nShowMS=1\n") + QString::fromUtf8(GetParam().Stored));
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  const int width = GetParam().Width < 0 ? screenWidth : GetParam().Width;
+  EXPECT_EQ(Form1->geometry(), QRect(GetParam().Place, QSize(width, width * 210 / 462)));
+  EXPECT_LE(Form1->Surface().width(), screenWidth);
+  // What is stored stays as it was: the dialog shows it, and only OK writes it.
+  EXPECT_EQ(QSettings(Path, QSettings::IniFormat).value(QStringLiteral("Size")).toString().toStdString(),
+            std::string(GetParam().Stored).substr(5, std::string(GetParam().Stored).find('\n') - 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StoredPlace,
+    ::testing::Values(
+        StoredPlaceCase{"TheSmallest", "Size=50\nleft=10\ntop=20\n", 50, {10, 20}},
+        StoredPlaceCase{"JustBelowTheSmallest", "Size=49\nleft=10\ntop=20\n", 50, {10, 20}},
+        StoredPlaceCase{"Zero", "Size=0\nleft=10\ntop=20\n", 50, {10, 20}},
+        StoredPlaceCase{"TheMostNegative", "Size=-2147483648\nleft=10\ntop=20\n", 50, {10, 20}},
+        StoredPlaceCase{"WiderThanAnyScreen", "Size=30000\nleft=0\ntop=0\n", -1, {0, 0}},
+        StoredPlaceCase{"TheLargest", "Size=2147483647\nleft=0\ntop=0\n", -1, {0, 0}},
+        StoredPlaceCase{"AtTheFarPositiveEnd", "Size=420\nleft=2147483647\ntop=2147483647\n", 420, {200, 200}},
+        StoredPlaceCase{"AtTheFarNegativeEnd", "Size=420\nleft=-2147483648\ntop=-2147483648\n", 420, {200, 200}},
+        StoredPlaceCase{"JustOnTheScreenAtTheLeft", "Size=420\nleft=-419\ntop=-189\n", 420, {-419, -189}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MeterWindow, EveryReturnedBufferRunsTheCycleAndKeepsThreeQueued) {
   Start();
