@@ -126,7 +126,7 @@ int main(int argc, char* argv[]) {
   }
 
   auto form2 = std::make_unique<ppm::TForm2>();
-  form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(ppm::SettingsFilePath(), QDir::homePath()));
+  form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(ppm::SettingsFilePath(), ppm::HomeFolder()));
   form1->SetDialog(form2.get());
 
   form1->ShowAtStart();

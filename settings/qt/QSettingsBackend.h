@@ -1,6 +1,7 @@
 #pragma once
 // The settings key as an INI file read and written through QSettings.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -12,8 +13,13 @@ namespace ppm {
 
 // Reads: an integer only from a text that is wholly a signed 32-bit decimal number (what
 // QSettings writes for an int), a text only from a stored text; anything else reads as missing.
-// Writes: each value reaches the file (QSaveFile: a whole new file renamed over the old one,
-// under QSettings' lock file) before the call returns.
+// A path that is no regular file (a folder, a FIFO, a device) is never opened: it reads as an
+// empty key and refuses every write.
+// Writes: each value changes its own line of the file and nothing else (comments, lines and
+// values the meter cannot read stay byte for byte), and reaches the file (a whole new file renamed
+// over the old one, under the lock file QSettings uses too) before the call returns. Before the
+// first write, a file holding anything the meter could not read is copied next to it
+// (<file>.orig), and standard error says where.
 // Called on the GUI thread; one pass at a time per object.
 class QSettingsBackend final : public SettingsBackend {
  public:
@@ -31,11 +37,13 @@ class QSettingsBackend final : public SettingsBackend {
 
  private:
   std::optional<QString> StoredName(const QString& name) const;
-  void ReplaceOtherCases(const QString& name);
-  void Commit(const std::string& name);
+  void Write(const std::string& name, const QByteArray& value);
+  bool HoldsWhatTheMeterCannotRead(const QByteArray& file);
+  bool KeepCopyIfNeeded(const QByteArray& file);
 
   QString FilePath;
-  std::unique_ptr<QSettings> Store;  // the open key, between OpenKey and CloseKey
+  std::unique_ptr<QSettings> Store;  // the file as read, between OpenKey and CloseKey
+  bool CopyChecked = false;          // the file was looked at before this object's first write
 };
 
 }  // namespace ppm

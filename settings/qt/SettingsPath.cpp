@@ -1,6 +1,10 @@
 #include "settings/qt/SettingsPath.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ppm {
@@ -20,8 +24,20 @@ QString SettingsFolderForDisplay(const QString& filePath, const QString& homePat
   return folder;
 }
 
+QString HomeFolder() {
+  const QString home = qEnvironmentVariable("HOME");
+  if (QDir::isAbsolutePath(home)) return home;
+  // Without HOME (a service, "env -i") the password database still knows the user's home; Qt's
+  // own answer would be the root of the file system.
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    const QString fromDatabase = QFile::decodeName(entry->pw_dir);
+    if (QDir::isAbsolutePath(fromDatabase)) return fromDatabase;
+  }
+  return QDir::homePath();
+}
+
 QString SettingsFilePath() {
-  return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+  return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME"), HomeFolder());
 }
 
 }  // namespace ppm

@@ -1,7 +1,7 @@
 #pragma once
 // Where the settings file lives: $XDG_CONFIG_HOME/Moswick/Korvane.conf, or
 // ~/.config/Moswick/Korvane.conf when XDG_CONFIG_HOME is unset or not an absolute path (the
-// XDG base directory rule).
+// XDG base directory rule), the home folder from HOME or else from the password database.
 
 #include <QString>
 
@@ -13,6 +13,10 @@ inline constexpr const char* SettingsKey = "Moswick/Korvane.conf";
 QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath);
 // The same from this process's environment.
 QString SettingsFilePath();
+
+// The user's home folder: HOME, or where HOME is unset or no absolute path, the password
+// database's entry for the user.
+QString HomeFolder();
 
 // The folder of a settings file as a person reads it: the home folder written as "~".
 QString SettingsFolderForDisplay(const QString& filePath, const QString& homePath);

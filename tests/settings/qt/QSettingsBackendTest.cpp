@@ -2,6 +2,9 @@
 // process and hands back the types it was given, so a fixture file is written as plain text to a
 // fresh path before anything opens it, and a written file is read back through a fresh copy.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -52,7 +55,7 @@ class SettingsFile : public testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  // The value names the file holds, in file order, read from its lines.
+  // The value names the file holds, read from its lines, sorted.
   static QStringList NamesIn(const QString& path) {
     QStringList names;
     for (const QByteArray& line : TextOf(path).split('\n')) {
@@ -61,6 +64,7 @@ class SettingsFile : public testing::Test {
         names << QString::fromUtf8(line.left(equals));
       }
     }
+    names.sort();
     return names;
   }
 
@@ -199,22 +203,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalRead,
                                          StoredCal{"cal=@String(-20)", "-20"},
                                          StoredCal{"cal=\xe2\x88\x92" "20", "\xe2\x88\x92" "20"}));
 
-TEST_F(SettingsFile, ADamagedFileStillStartsTheMeterAndTheNextConfirmCleansIt) {
-  const QString path = FileWith(
-      "this line is no value\n[General]\nSize=300\n\x01\x02\xff binary\nleft=-5\n[broken\ntop=9\n");
-  const Settings settings = Read(path);
-  EXPECT_EQ(settings.MeterSize, 300);
-  EXPECT_EQ(settings.StartLeft, -5);
-  EXPECT_EQ(settings.StartTop, 200);
+// A file holding what the meter cannot read as it stands: the read takes what it can, the first
+// write keeps a copy of the file as it was next to it, and every write changes only its own
+// value's line, so that nothing anyone wrote is lost and no value changes its meaning.
+struct UnreadableCase {
+  const char* Name;
+  QByteArray Text;
+};
 
-  Settings confirmed;
-  confirmed.CalText = "-18";
+std::ostream& operator<<(std::ostream& os, const UnreadableCase& c) { return os << c.Name; }
+
+class UnreadableFile : public SettingsFile, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFile, IsCopiedBeforeTheFirstWriteAndKeptLineForLine) {
+  const QByteArray original = "[General]\nSize=300\nMsix=0\n" + GetParam().Text + "\n[Other]\nx=1\n";
+  const QString path = FileWith(original);
+  const Settings before = Read(path);
+  EXPECT_EQ(before.MeterSize, 300);
+  EXPECT_FALSE(before.Msix);
+
   QSettingsBackend backend(path);
+  WritePosition(backend, -5, 7);
+  WritePosition(backend, -6, 8);
+  EXPECT_EQ(TextOf(path + QStringLiteral(".orig")), original) << "the copy is the file as it was";
+  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".orig.2"))) << "one copy per run, before its first write";
+  const QByteArray written = TextOf(path);
+  EXPECT_TRUE(written.contains("\n" + GetParam().Text + "\n")) << written.toStdString();
+  EXPECT_TRUE(written.contains("\n[Other]\nx=1\n")) << written.toStdString();
+  const Settings after = Read(FreshCopy(path));
+  EXPECT_EQ(after.MeterSize, 300);
+  EXPECT_FALSE(after.Msix);
+  EXPECT_EQ(after.StartLeft, -6);
+  EXPECT_EQ(after.StartTop, 8);
+  EXPECT_EQ(after.CalText, before.CalText) << "a value the meter did not set keeps its meaning";
+
+  // A second run's first write of the same file keeps a second copy, not over the first.
+  QSettingsBackend nextRun(path);
+  WritePosition(nextRun, 1, 2);
+  EXPECT_EQ(TextOf(path + QStringLiteral(".orig")), original);
+  EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".orig.2")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableFile,
+    testing::Values(UnreadableCase{"ALineWithoutAValue", "this line is no value"},
+                    UnreadableCase{"BytesThatAreNotUtf8", "note=\x01\x02\xff binary"},
+                    UnreadableCase{"ASemicolonComment", "; kept for the studio's own script"},
+                    UnreadableCase{"AHashComment", "# tuned by hand"},
+                    UnreadableCase{"ABrokenSectionHeader", "[broken"},
+                    UnreadableCase{"ACalibrationOfAnotherType", "cal=@Variant(int 5)"},
+                    UnreadableCase{"ACalibrationList", "cal=-12, -20"},
+                    UnreadableCase{"AFlagThatIsNoNumber", "ShowMS=yes"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The value the meter read as missing is not rewritten into one it would read: at the next start
+// the calibration is still the default, not +5 dB.
+TEST_F(SettingsFile, ACalibrationOfAnotherTypeKeepsItsMeaningThroughTheCloseWrite) {
+  const QString path = FileWith("[General]\ncal=@Variant(int 5)\n");
+  EXPECT_EQ(Read(path).CalText, "");
+  QSettingsBackend backend(path);
+  WritePosition(backend, 10, 20);
+  EXPECT_EQ(Read(FreshCopy(path)).CalText, "");
+  EXPECT_EQ(TextOf(path), "[General]\ncal=@Variant(int 5)\nleft=10\ntop=20\n");
+}
+
+TEST_F(SettingsFile, AFileTheMeterReadsWholeIsWrittenWithoutACopy) {
+  const QString path = FileWith("[General]\ncal=-18\nSize=300\n\n[Other]\nx=1\n");
+  QSettingsBackend backend(path);
+  Settings confirmed;
+  confirmed.CalText = "-12,5 dB; \"quoted\" \\ =";
   WriteSettings(confirmed, backend, 1, 2);
-  QSettings parsed(FreshCopy(path), QSettings::IniFormat);
-  parsed.childKeys();
-  EXPECT_EQ(parsed.status(), QSettings::NoError);
-  EXPECT_EQ(Read(FreshCopy(path)).CalText, "-18");
+  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".orig")));
+  const Settings after = Read(FreshCopy(path));
+  EXPECT_EQ(after.CalText, confirmed.CalText) << "a text with QSettings' special characters reads back";
+  EXPECT_EQ(after.MeterSize, 420);
+  EXPECT_TRUE(TextOf(path).endsWith("\n[Other]\nx=1\n"));
 }
 
 TEST_F(SettingsFile, APathThatIsAFolderReadsFallbacksAndRefusesTheFirstWrite) {
@@ -238,6 +301,21 @@ TEST_F(SettingsFile, APathThatIsAFolderReadsFallbacksAndRefusesTheFirstWrite) {
   } catch (const SettingsError& error) {
     EXPECT_STREQ(error.what(), "Failed to set data for 'left'");
   }
+}
+
+// A FIFO would block a reader until some writer came: it is never opened. The start reads the
+// fallbacks, and the writes are refused as by a folder, leaving the FIFO in place.
+TEST_F(SettingsFile, APathThatIsAFifoReadsFallbacksAtOnceAndRefusesTheWrites) {
+  const QString path = FreshPath();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const Settings settings = Read(path);
+  EXPECT_EQ(settings.MeterSize, 420);
+  EXPECT_EQ(settings.StartLeft, 200);
+  QSettingsBackend backend(path);
+  EXPECT_THROW(WritePosition(backend, 1, 2), SettingsError);
+  EXPECT_THROW(WriteSettings(Settings(), backend, 1, 2), SettingsError);
+  EXPECT_EQ(QFileInfo(path).isFile(), false);
+  EXPECT_TRUE(QFileInfo::exists(path)) << "the FIFO was replaced";
 }
 
 TEST_F(SettingsFile, APathUnderARegularFileRefusesTheWrite) {
@@ -288,6 +366,22 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"/srv/cfg/", "/srv/cfg/Moswick/Korvane.conf"},
                     PathCase{"", "/home/user/.config/Moswick/Korvane.conf"},
                     PathCase{"relative/cfg", "/home/user/.config/Moswick/Korvane.conf"}));
+
+// Without HOME and XDG_CONFIG_HOME (a service, "env -i"), the file is under the home folder the
+// password database names, never under the root of the file system.
+TEST(SettingsPathWithoutHome, ComesFromThePasswordDatabase) {
+  const QByteArray home = qgetenv("HOME");
+  const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+  qunsetenv("HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+  const QString path = SettingsFilePath();
+  if (!home.isNull()) qputenv("HOME", home);
+  if (!config.isNull()) qputenv("XDG_CONFIG_HOME", config);
+  const passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(path, QDir::cleanPath(QFile::decodeName(entry->pw_dir) + QStringLiteral("/.config/Moswick/Korvane.conf")));
+  EXPECT_FALSE(path.startsWith(QStringLiteral("/.config")));
+}
 
 // Two copies of the meter writing at once, and a copy killed in the middle of its writes: the
 // file is always whole (QSettings writes a new file under a lock file and renames it in place).
