@@ -20,15 +20,13 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
-SignalBridge::SignalBridge(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), OnSignal(std::move(onSignal)) {
+void CatchTerminationSignals() {
+  if (SignalPipe[0] >= 0) return;
   if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     std::perror("PPM: no pipe for SIGTERM, SIGINT and SIGHUP, they will end the meter at once");
+    SignalPipe[0] = SignalPipe[1] = -1;
     return;
   }
-  Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
-  connect(Notifier.get(), &QSocketNotifier::activated, this, [this] { ReadPending(); });
-
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -37,6 +35,22 @@ SignalBridge::SignalBridge(std::function<void()> onSignal, QObject* parent)
   sigaction(SIGINT, &action, nullptr);
   // The terminal that started the meter closed, or the session ends: a close like the others.
   sigaction(SIGHUP, &action, nullptr);
+}
+
+bool TerminationSignalCame() {
+  if (SignalPipe[0] < 0) return false;
+  std::array<char, 64> bytes{};
+  bool any = false;
+  while (::read(SignalPipe[0], bytes.data(), bytes.size()) > 0) any = true;
+  return any;
+}
+
+SignalBridge::SignalBridge(std::function<void()> onSignal, QObject* parent)
+    : QObject(parent), OnSignal(std::move(onSignal)) {
+  CatchTerminationSignals();
+  if (SignalPipe[0] < 0) return;
+  Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+  connect(Notifier.get(), &QSocketNotifier::activated, this, [this] { ReadPending(); });
 }
 
 SignalBridge::~SignalBridge() {
@@ -51,10 +65,7 @@ SignalBridge::~SignalBridge() {
 }
 
 void SignalBridge::ReadPending() {
-  std::array<char, 64> bytes{};
-  bool any = false;
-  while (::read(SignalPipe[0], bytes.data(), bytes.size()) > 0) any = true;
-  if (any && OnSignal) OnSignal();
+  if (TerminationSignalCame() && OnSignal) OnSignal();
 }
 
 }  // namespace ppm

@@ -20,6 +20,7 @@
 #include "app/SignalBridge.h"
 #include "app/Unit2.h"
 #include "app/Version.h"
+#include "app/WindowDestroyWatch.h"
 #include "app/unit1.h"
 #include "capture/pulse/PulseWaveInput.h"
 #include "capture/pulse/SourceList.h"
@@ -73,6 +74,9 @@ int ListSources() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before anything else: a close request that comes while the meter starts must not kill it
+  // half-started (see below where it is answered).
+  ppm::CatchTerminationSignals();
   // Before anything needs a display: --help and --version work anywhere.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
@@ -124,12 +128,20 @@ int main(int argc, char* argv[]) {
     ppm::ShowDefaultErrorBox(QString::fromStdString(error.what()));
     std::exit(EXIT_FAILURE);
   }
+  // A close request before there is a window to close: the meter ends at once, storing nothing,
+  // as a close does with nothing moved (the device stops with the window).
+  if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;
 
   auto form2 = std::make_unique<ppm::TForm2>();
   form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(ppm::SettingsFilePath(), ppm::HomeFolder()));
   form1->SetDialog(form2.get());
 
+  if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;
   form1->ShowAtStart();
+  // The window destroyed by another program ends the meter as a close would.
+  const ppm::WindowDestroyWatch destroyWatch(*form1->windowHandle(), [] {
+    if (ppm::Form1 != nullptr) ppm::Form1->close();
+  });
   const int status = QApplication::exec();
   return status;
 }

@@ -8,10 +8,10 @@ set -euo pipefail
 
 # What building and running the meter needs (the run command), and what the tests need on top
 # (the test command): test frameworks, window managers, a Wayland compositor, the desktop files'
-# validators and the packaging tools.
+# validators, the packaging tools, and clang with its libFuzzer runtime for the fuzz harnesses.
 run_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev qt6-wayland libgl-dev fonts-liberation fontconfig
+  qt6-base-dev qt6-svg-dev qt6-wayland libgl-dev libxcb1-dev fonts-liberation fontconfig
   libpulse-dev pulseaudio-utils
   xvfb xauth xdotool imagemagick procps
 )
@@ -19,6 +19,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   x11-apps x11-utils openbox icewm wmctrl weston
   locales desktop-file-utils appstream man-db groff-base dpkg-dev file
+  clang libclang-rt-dev
 )
 
 case "${1:-test}" in

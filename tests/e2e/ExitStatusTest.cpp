@@ -1,5 +1,6 @@
 // How the real program ends, and with which status: 0 after every close (the window manager's,
-// SIGTERM, SIGINT, SIGHUP, also while the sound server is gone) and after "Exit program"; 1 after a fatal box, closed or ended by a
+// SIGTERM, SIGINT, SIGHUP, also while the sound server is gone, and the window destroyed by another
+// program) and after "Exit program"; 1 after a fatal box, closed or ended by a
 // signal; the position stored by a close only.
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ enum class Ending {
   Sigint,
   Sighup,
   SigtermWithTheServerGone,
+  WindowDestroyed,
   ExitProgram,
   FatalBoxClosed,
   SignalDuringFatalBox
@@ -82,6 +84,10 @@ TEST_P(ExitStatus, EndsWithItsStatus) {
       EXPECT_FALSE(WindowShown(QStringLiteral("Peak Programme Meter Error")));
       Signal(SIGTERM);
       break;
+    case Ending::WindowDestroyed:
+      // Another program destroys the window (no close event, no window manager involved).
+      Xdotool({QStringLiteral("windowclose"), window});
+      break;
     case Ending::ExitProgram: {
       Click(WindowPosition(window) + QPoint(60, 60), 3);
       const QString dialog = FindWindow(QStringLiteral("^ Peak Programme Meter$"));
@@ -117,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"Sigint", Ending::Sigint, 0, true},
                       ExitCase{"Sighup", Ending::Sighup, 0, true},
                       ExitCase{"SigtermWithTheServerGone", Ending::SigtermWithTheServerGone, 0, true},
+                      ExitCase{"WindowDestroyed", Ending::WindowDestroyed, 0, true},
                       ExitCase{"ExitProgram", Ending::ExitProgram, 0, false},
                       ExitCase{"FatalBoxClosed", Ending::FatalBoxClosed, 1, false},
                       ExitCase{"SignalDuringFatalBox", Ending::SignalDuringFatalBox, 1, false}),
