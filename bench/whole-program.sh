@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# What the running meter costs: the release build metering for 30 s under Xvfb with a private
-# sound server, once with a moving programme signal and once with silence. Prints the CPU time of
-# the meter's process and of the X server (user + sys, as a percentage of one core) and the
-# meter's peak resident memory; then the meter's CPU while it waits for a sound server that is
-# gone, and the time from a close request (SIGTERM) to the process's end with and without one.
+# What the running meter costs, against what merely recording its input costs: the release build
+# metering for the given seconds under Xvfb with a private sound server, and in turns with it the
+# input-only recorder (parec with the meter's 12.5 ms fragments, writing to /dev/null) on the same
+# source, once with a moving programme signal and once with silence. Prints for each the CPU time
+# of the process (user + sys, % of one core), the meter's share of the X server, the peak resident
+# memory and, per thread, its CPU and its wake-ups a second (context switches); with several runs,
+# the medians and the median of the meter-to-recorder ratio of each pair of runs. Then the meter's
+# CPU while it waits for a sound server that is gone, and the time from a close request (SIGTERM)
+# to the process's end with and without one.
 #
 #   bench/whole-program.sh [seconds] [runs]     (builds build/release first)
 #
-# On a shared or virtual machine single runs scatter by half a percentage point; with several runs
-# the median of each figure is printed last.
+# On a shared or virtual machine single figures scatter by half a percentage point; the ratio of
+# two runs side by side scatters much less.
 set -euo pipefail
 session_top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$session_top"
@@ -28,45 +32,88 @@ session_start "$work"
 session_settings 600 0 0 -12
 ticks=$(getconf CLK_TCK)
 
-# user + sys clock ticks of a process
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# user + sys clock ticks of a process or a thread (the name in parentheses may hold blanks)
+cpu_ticks() { local stat; stat=$(cat "$1/stat"); stat=${stat##*) }; awk '{ print $12 + $13 }' <<<"$stat"; }
 
-measure() {
-  local label=$1
-  shift
-  session_play "$@"
-  "$meter" &
-  local pid=$!
-  until xdotool search --name '^ PPM$' >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || { echo "the meter ended at start" >&2; exit 1; }
-    sleep 0.2
+# One line per thread: its name (blanks as _), its CPU ticks and its context switches so far.
+threads() {
+  local task name
+  for task in /proc/"$1"/task/*; do
+    name=$(tr ' ' _ <"$task/comm")
+    echo "$name $(cpu_ticks "$task") $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
   done
+}
+
+# measure <label> meter|recorder <signal...>: one run; appends its figures to $work/results as
+#   run <label> <what> <cpu %> <X %> <peak MB>
+#   thread <label> <what> <name> <cpu %> <wake-ups/s>
+measure() {
+  local label=$1 what=$2
+  shift 2
+  session_play "$@"
+  local pid
+  if [ "$what" = meter ]; then
+    "$meter" &
+    pid=$!
+    until xdotool search --name '^ PPM$' >/dev/null 2>&1; do
+      kill -0 "$pid" 2>/dev/null || { echo "the meter ended at start" >&2; exit 1; }
+      sleep 0.2
+    done
+  else
+    parec --latency-msec=12.5 --raw --format=s16le --rate=48000 --channels=2 >/dev/null &
+    pid=$!
+  fi
   sleep 2  # start-up and the first paints are not part of the steady state
-  local meter0 x0 meter1 x1
-  meter0=$(cpu_ticks "$pid")
-  x0=$(cpu_ticks "$session_xvfb_pid")
+  local p0 x0 p1 x1 hwm
+  p0=$(cpu_ticks "/proc/$pid")
+  x0=$(cpu_ticks "/proc/$xvfb_pid")
+  threads "$pid" >"$work/threads0"
   sleep "$seconds"
-  meter1=$(cpu_ticks "$pid")
-  x1=$(cpu_ticks "$session_xvfb_pid")
-  local hwm
+  p1=$(cpu_ticks "/proc/$pid")
+  x1=$(cpu_ticks "/proc/$xvfb_pid")
+  threads "$pid" >"$work/threads1"
   hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
   kill -TERM "$pid"
   wait "$pid" || true
-  awk -v l="$label" -v m=$((meter1 - meter0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" -v h="$hwm" \
-    'BEGIN { printf "%-10s meter %5.2f %% of one core   X server %5.2f %%   peak RSS %.1f MB\n",
-             l, 100 * m / t / s, 100 * x / t / s, h / 1024 }' | tee -a "$work/results"
+  awk -v l="$label" -v w="$what" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" -v h="$hwm" \
+    'BEGIN { printf "run %s %s %.3f %.3f %.1f\n", l, w, 100 * p / t / s, 100 * x / t / s, h / 1024 }' \
+    >>"$work/results"
+  # Threads by name: the same thread in both samples (a name may repeat; their sums are taken).
+  awk -v l="$label" -v w="$what" -v t="$ticks" -v s="$seconds" '
+    NR == FNR { c0[$1] += $2; z0[$1] += $3; next }
+    { c1[$1] += $2; z1[$1] += $3 }
+    END { for (n in c1) printf "thread %s %s %s %.3f %.1f\n", l, w, n, 100 * (c1[n] - c0[n]) / t / s, (z1[n] - z0[n]) / s }
+  ' "$work/threads0" "$work/threads1" >>"$work/results"
+  grep "^run $label $what " "$work/results" | tail -n 1 |
+    awk '{ printf "%-9s %-8s %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", $2, $3, $4, $5, $6 }'
 }
 
-# The median of each column over the runs of one label.
-median() {
+# The medians over the runs of one label: the two processes, their ratio (the median of the
+# per-pair ratios), and the threads.
+summary() {
   local label=$1
-  awk -v l="$label" 'BEGIN { n = 0 } $1 == l { meter[n] = $3; x[n] = $10; rss[n] = $14; n++ }
-    function med(a,   i, j, t) {
+  awk -v l="$label" '
+    function med(a, n,   i, j, t) {
       for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
     }
-    END { printf "median %-10s meter %5.2f %% of one core   X server %5.2f %%   peak RSS %.1f MB   (%d runs)\n",
-          l, med(meter), med(x), med(rss), n }' "$work/results"
+    BEGIN { nm = 0; nr = 0; nk = 0 }
+    $1 == "run" && $2 == l && $3 == "meter" { m[nm] = $4; x[nm] = $5; rm[nm] = $6; nm++ }
+    $1 == "run" && $2 == l && $3 == "recorder" { r[nr] = $4; rr[nr] = $6; nr++ }
+    $1 == "thread" && $2 == l { k = $3 " " $4; if (!(k in tn)) { keys[nk++] = k; tn[k] = 0 }; tc[k, tn[k]] = $5; tw[k, tn[k]] = $6; tn[k]++ }
+    END {
+      for (i = 0; i < nm && i < nr; i++) ratio[i] = r[i] > 0 ? m[i] / r[i] : 0
+      printf "%s, medians of %d runs:\n", l, nm
+      printf "  meter    %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(m, nm), med(x, nm), med(rm, nm)
+      printf "  recorder %5.2f %% of one core                       peak RSS %5.1f MB\n", med(r, nr), med(rr, nr)
+      printf "  meter / recorder %.2f (median of the runs side by side)\n", med(ratio, (nm < nr ? nm : nr))
+      for (i = 0; i < nk; i++) {
+        k = keys[i]; n = tn[k]
+        for (j = 0; j < n; j++) { c[j] = tc[k, j]; w[j] = tw[k, j] }
+        split(k, part, " ")
+        printf "    %-8s thread %-18s %5.2f %%  %6.1f wake-ups/s\n", part[1], part[2], med(c, n), med(w, n)
+      }
+    }' "$work/results"
 }
 
 # The meter waiting for a lost server: its CPU over the given seconds, and the close time.
@@ -90,9 +137,9 @@ waiting() {
   "$session_top/scripts/private-pulse.sh" stop "$session_dir/pulse" >/dev/null
   sleep 4  # the needles fall to rest; from then on nothing on the screen changes
   local meter0 meter1
-  meter0=$(cpu_ticks "$pid")
+  meter0=$(cpu_ticks "/proc/$pid")
   sleep "$seconds"
-  meter1=$(cpu_ticks "$pid")
+  meter1=$(cpu_ticks "/proc/$pid")
   awk -v m=$((meter1 - meter0)) -v t="$ticks" -v s="$seconds" \
     'BEGIN { printf "waiting   meter %5.2f %% of one core while no sound server answers\n", 100 * m / t / s }' |
     tee -a "$work/results"
@@ -103,13 +150,13 @@ waiting() {
   echo "close without a server: $(( (ended - begun) / 1000000 )) ms from SIGTERM to the end" | tee -a "$work/results"
 }
 
-echo "Whole program at MeterSize 600, ${seconds} s each:"
+echo "Whole program at MeterSize 600, ${seconds} s each, against the input-only recorder:"
 for _ in $(seq "$runs"); do
-  measure programme programme $((seconds + 30))
-  measure silence silence $((seconds + 30))
+  for label in programme silence; do
+    measure "$label" meter "$label" $((seconds + 30))
+    measure "$label" recorder "$label" $((seconds + 30))
+  done
 done
-if [ "$runs" -gt 1 ]; then
-  median programme
-  median silence
-fi
+summary programme
+summary silence
 waiting
