@@ -48,11 +48,15 @@ std::string LostText(const char* what, int error) {
 constexpr pa_usec_t BufferPeriodUsec = 12500;
 constexpr int SilentBuffersToRest = 256;
 constexpr pa_usec_t RestingPeriodUsec = 500000;
-// How long the recording may bring nothing before the meter says that no sound arrives.
-constexpr pa_usec_t StallUsec = 4 * BufferPeriodUsec;
-// How often the recording is checked for a stall, and how often a lost server is asked for again:
-// at once, four times a second for the first two seconds (a restart is quick), then once a second.
-constexpr pa_usec_t WatchdogUsec = 100000;
+// The server sends the recorded sound in fragments of two buffers: each wake-up of the loop thread
+// fills two buffers, and the GUI thread takes both in one wake-up. The needles are presented about
+// 40 times a second anyway, so the picture moves as smoothly, a buffer later at most.
+constexpr std::uint32_t FragmentBytes = 2 * BufferBytes;
+// How long the recording may bring nothing before the meter says that no sound arrives: four
+// fragments. Every arrival puts this deadline off, so while sound flows its timer never fires.
+constexpr pa_usec_t StallUsec = 8 * BufferPeriodUsec;
+// How often a lost server is asked for again: at once, four times a second for the first two
+// seconds (a restart is quick), then once a second.
 constexpr pa_usec_t QuickReconnectUsec = PA_USEC_PER_SEC / 4;
 constexpr int QuickReconnects = 8;
 constexpr pa_usec_t ReconnectUsec = PA_USEC_PER_SEC;
@@ -83,7 +87,7 @@ struct PulseWaveInput::Device {
   pa_defer_event* FillEvent = nullptr;   // runs a fill on the loop thread after an add
   pa_time_event* OpenTimer = nullptr;
   pa_time_event* SilenceClock = nullptr;  // hands back silent buffers while no sound can come
-  pa_time_event* Watchdog = nullptr;      // notices a recording that brings nothing
+  pa_time_event* Watchdog = nullptr;      // the deadline for the next sound; fires on a stall
   pa_time_event* ReconnectTimer = nullptr;
 
   // Everything below is touched under the loop's lock only.
@@ -92,12 +96,12 @@ struct PulseWaveInput::Device {
   std::uint32_t FrontFilledBytes = 0;
   std::size_t PeekOffsetBytes = 0;  // bytes of the stream's current fragment already copied
   bool Recording = false;           // between Start and Reset: recorded bytes go into buffers
+  bool SoundWaiting = false;        // a fill stopped for want of a queued buffer
   bool Opened = false;              // Open succeeded: from now on a failure is a loss
   bool LostReported = false;
   bool OpenTimedOut = false;
   InputCondition Condition = InputCondition::Sounding;
   std::string ConditionText;        // why no sound comes, for the tooltip
-  pa_usec_t LastSoundUsec = 0;      // when the recording last brought bytes
   bool ReconnectPending = false;    // an attempt is scheduled
   int SilentBuffers = 0;            // handed back since sound stopped coming
   int FailedReconnects = 0;         // since the server was lost
@@ -247,7 +251,7 @@ bool PulseWaveInput::Device::StartRecordStream(const char* source, bool corked) 
   attributes.tlength = static_cast<std::uint32_t>(-1);
   attributes.prebuf = static_cast<std::uint32_t>(-1);
   attributes.minreq = static_cast<std::uint32_t>(-1);
-  attributes.fragsize = BufferBytes;  // without latency adjustment the server sends ~2 s at once
+  attributes.fragsize = FragmentBytes;  // without latency adjustment the server sends ~2 s at once
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
   if (corked) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
   return pa_stream_connect_record(Stream, source, &attributes, flags) >= 0;
@@ -290,11 +294,9 @@ WaveResult PulseWaveInput::AddBuffer(std::unique_ptr<CaptureBuffer> buffer) {
   d.Queue.push_back(std::move(buffer));
   // Sound that waited for a buffer is copied on the loop thread, not here. Only then is the
   // loop woken: in the steady state every fill has consumed all there was, and a wake-up per
-  // buffer would cost the thread a second round trip through the kernel.
-  if (d.Recording && d.Stream != nullptr && pa_stream_get_state(d.Stream) == PA_STREAM_READY &&
-      pa_stream_readable_size(d.Stream) > 0) {
-    d.Api()->defer_enable(d.FillEvent, 1);
-  }
+  // buffer would cost the thread a second round trip through the kernel. (The device's own flag,
+  // not the stream's readable size: every call into libpulse asks the kernel for the process id.)
+  if (d.Recording && d.Stream != nullptr && d.SoundWaiting) d.Api()->defer_enable(d.FillEvent, 1);
   d.Unlock();
   return WaveOk;
 }
@@ -309,8 +311,7 @@ WaveResult PulseWaveInput::Start() {
     if (uncork != nullptr) {
       pa_operation_unref(uncork);
       d.Recording = true;
-      d.LastSoundUsec = pa_rtclock_now();
-      d.ArmTimer(d.Watchdog, WatchdogUsec, Device::OnWatchdog);
+      d.ArmTimer(d.Watchdog, StallUsec, Device::OnWatchdog);
       result = WaveOk;
     }
   }
@@ -405,6 +406,7 @@ WaveResult PulseWaveInput::Close() {
 // for which no buffer is queued stay with the stream until the next add.
 void PulseWaveInput::Device::Fill() {
   if (!Recording || Stream == nullptr) return;
+  SoundWaiting = false;
   while (!Queue.empty()) {
     const void* data = nullptr;
     std::size_t bytes = 0;
@@ -413,7 +415,6 @@ void PulseWaveInput::Device::Fill() {
       return;
     }
     if (bytes == 0) return;
-    LastSoundUsec = pa_rtclock_now();
     if (Condition == InputCondition::NoSound) SetCondition(InputCondition::Sounding, {});
     if (data != nullptr) {
       CaptureBuffer& front = *Queue.front();
@@ -433,6 +434,8 @@ void PulseWaveInput::Device::Fill() {
       return;
     }
   }
+  // Every queued buffer is full: what the stream holds now waits for the next add.
+  SoundWaiting = true;
 }
 
 // Drops everything recorded and not yet copied.
@@ -472,7 +475,7 @@ void PulseWaveInput::Device::SetCondition(InputCondition condition, std::string 
   if (Condition == InputCondition::Sounding) {
     if (SilenceClock != nullptr) Api()->time_free(SilenceClock);
     SilenceClock = nullptr;
-    if (Recording && Watchdog == nullptr) ArmTimer(Watchdog, WatchdogUsec, OnWatchdog);
+    if (Recording) ArmTimer(Watchdog, StallUsec, OnWatchdog);
   } else if (SilenceClock == nullptr) {
     SilentBuffers = 0;
     ArmTimer(SilenceClock, BufferPeriodUsec, OnSilenceTick);
@@ -537,7 +540,7 @@ void PulseWaveInput::Device::ConnectRecoveredStream() {
 // The tracker's answer to a move the server would get wrong: a new stream on the source, recording
 // if the old one was. The queued buffers wait for it; the watch for silence starts again with it.
 void PulseWaveInput::Device::ReplaceStream(const std::string& source) {
-  LastSoundUsec = pa_rtclock_now();
+  if (Recording) ArmTimer(Watchdog, StallUsec, OnWatchdog);
   if (!StartRecordStream(source.c_str(), !Recording)) {
     ReportLost(LostText("the recording could not be moved", pa_context_errno(Context)));
   }
@@ -595,7 +598,7 @@ void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
   if (d.Opened && state == PA_STREAM_READY) {
     // A stream after a loss, or in place of one the server would have moved wrongly.
     d.LostReported = false;
-    d.LastSoundUsec = pa_rtclock_now();
+    if (d.Recording) d.ArmTimer(d.Watchdog, StallUsec, OnWatchdog);
     d.Tracker.SetStream(stream);
     if (d.Condition == InputCondition::NoServer) d.SetCondition(InputCondition::Sounding, {});
   } else if (d.Opened && d.Condition == InputCondition::NoServer) {
@@ -618,16 +621,11 @@ void PulseWaveInput::Device::OnSilenceTick(pa_mainloop_api*, pa_time_event*, con
 void PulseWaveInput::Device::OnWatchdog(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                                         void* self) {
   auto& d = *static_cast<Device*>(self);
-  if (d.Recording && d.Condition == InputCondition::Sounding && d.Stream != nullptr &&
-      pa_rtclock_now() - d.LastSoundUsec > StallUsec) {
+  // The deadline passed with nothing recorded; the watch begins again when sound does.
+  d.Api()->time_free(d.Watchdog);
+  d.Watchdog = nullptr;
+  if (d.Recording && d.Condition == InputCondition::Sounding && d.Stream != nullptr) {
     d.SetCondition(InputCondition::NoSound, "No sound arrives from the input");
-  }
-  // Only sound that flows needs watching; the watch begins again when sound does.
-  if (d.Condition == InputCondition::Sounding) {
-    d.ArmTimer(d.Watchdog, WatchdogUsec, OnWatchdog);
-  } else {
-    d.Api()->time_free(d.Watchdog);
-    d.Watchdog = nullptr;
   }
 }
 
@@ -638,7 +636,13 @@ void PulseWaveInput::Device::OnReconnect(pa_mainloop_api*, pa_time_event*, const
 
 void PulseWaveInput::Device::OnReadable(pa_stream*, std::size_t, void* self) {
   auto& d = *static_cast<Device*>(self);
-  if (d.Recording) d.Fill(); else d.Discard();
+  if (!d.Recording) {
+    d.Discard();
+    return;
+  }
+  // Sound came, also when no buffer is queued for it yet: the stall deadline moves on.
+  d.ArmTimer(d.Watchdog, StallUsec, OnWatchdog);
+  d.Fill();
 }
 
 void PulseWaveInput::Device::OnOpenTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
