@@ -1,6 +1,7 @@
 #include "app/unit1.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFont>
@@ -268,7 +269,7 @@ std::int32_t TForm1::DevicePixels(std::int32_t logical) const {
 void TForm1::PresentSurface(const QRegion& surfaceRegion) {
   if (surfaceRegion.isEmpty()) return;
   if (SurfaceRatio == 1.0) {
-    update(surfaceRegion.translated(BorderWidthPx, BorderWidthPx));
+    ShowOnScreen(surfaceRegion.translated(BorderWidthPx, BorderWidthPx));
     return;
   }
   // Surface pixels to the logical pixels that cover them.
@@ -280,7 +281,41 @@ void TForm1::PresentSurface(const QRegion& surfaceRegion) {
     const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) / SurfaceRatio));
     logical += QRect(left, top, right - left, bottom - top);
   }
-  update(logical.translated(BorderWidthPx, BorderWidthPx));
+  ShowOnScreen(logical.translated(BorderWidthPx, BorderWidthPx));
+}
+
+void TForm1::ShowOnScreen(const QRegion& region) {
+  // On a shown window the region goes to the screen at once, inside the cycle that drew it: an
+  // update would post an event to this same thread and wake its loop a second time for it.
+  QWindow* const window = windowHandle();
+  if (window == nullptr || !window->isExposed()) {
+    update(region);
+    return;
+  }
+  if (!CopyToScreen(region)) repaint(region);
+}
+
+// The surface's pixels straight into the window's backing store, which then goes to the screen:
+// what a repaint would do through paintEvent, without the widget machinery around it (the
+// paint event, a painter, the child widgets' bookkeeping), 40 times a second. Only for a region
+// of the surface that no child widget covers, at the screen's own scale.
+bool TForm1::CopyToScreen(const QRegion& region) {
+  QBackingStore* const store = backingStore();
+  if (store == nullptr || SurfaceRatio != 1.0) return false;
+  const QRect client(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx, height() - 2 * BorderWidthPx);
+  if (!region.subtracted(QRegion(client)).isEmpty()) return false;
+  for (const QWidget* child : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
+                               static_cast<QWidget*>(MSbutton)}) {
+    if (child->isVisible() && region.intersects(child->geometry())) return false;
+  }
+  store->beginPaint(region);
+  QPaintDevice* const device = store->paintDevice();
+  const bool copied = device != nullptr && device->devType() == QInternal::Image &&
+                      CopyIntoImage(*static_cast<QImage*>(device), QPoint(), SurfaceImage,
+                                    client.topLeft(), region);
+  store->endPaint();
+  if (copied) store->flush(region, windowHandle());
+  return copied;
 }
 
 void TForm1::PresentDrawn() { Presenter->AddDrawn(Canvas.TakeDrawnRegion()); }

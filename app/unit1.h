@@ -88,6 +88,8 @@ class TForm1 : public QWidget {
   void ApplyDialMode();
   void SetChannelLabels();
   void PresentSurface(const QRegion& surfaceRegion);
+  void ShowOnScreen(const QRegion& region);
+  bool CopyToScreen(const QRegion& region);
   void PresentDrawn();
   void StopDeliveries();
   void SourcesChanged();

@@ -4,7 +4,8 @@
 # input-only recorder (parec with the meter's 12.5 ms fragments, writing to /dev/null) on the same
 # source, once with a moving programme signal and once with silence. Prints for each the CPU time
 # of the process (user + sys, % of one core), the meter's share of the X server, the peak resident
-# memory and, per thread, its CPU and its wake-ups a second (context switches); with several runs,
+# memory and, per thread, its CPU and its wake-ups a second (the times it slept and was woken:
+# voluntary context switches); with several runs,
 # the medians and the median of the meter-to-recorder ratio of each pair of runs. Then the meter's
 # CPU while it waits for a sound server that is gone, and the time from a close request (SIGTERM)
 # to the process's end with and without one.
@@ -40,7 +41,7 @@ threads() {
   local task name
   for task in /proc/"$1"/task/*; do
     name=$(tr ' ' _ <"$task/comm")
-    echo "$name $(cpu_ticks "$task") $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
+    echo "$name $(cpu_ticks "$task") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
   done
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -93,6 +94,7 @@ struct PulseWaveInput::Device {
   // Everything below is touched under the loop's lock only.
   DeliveryFunction Deliver;
   std::deque<std::unique_ptr<CaptureBuffer>> Queue;  // oldest first; the front one is filling
+  std::vector<std::unique_ptr<CaptureBuffer>> Filled;  // filled by the running fill, not yet handed on
   std::uint32_t FrontFilledBytes = 0;
   std::size_t PeekOffsetBytes = 0;  // bytes of the stream's current fragment already copied
   bool Recording = false;           // between Start and Reset: recorded bytes go into buffers
@@ -119,6 +121,8 @@ struct PulseWaveInput::Device {
   bool WaitUntil(const std::function<bool()>& ready);
   void Fill();
   void Discard();
+  void FillQueue();
+  std::unique_ptr<CaptureBuffer> TakeFront();
   void DeliverFront();
   void ReportLost(std::string text);
   void Teardown();
@@ -202,6 +206,8 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   if (FillEvent == nullptr) return ErrorFailed;
   Api()->defer_enable(FillEvent, 0);
   Deliver = std::move(deliver);
+  // The engine keeps three buffers queued: a fill hands on at most that many, without allocating.
+  Filled.reserve(4);
   Opened = true;
   return WaveOk;
 }
@@ -402,9 +408,19 @@ WaveResult PulseWaveInput::Close() {
   return WaveOk;
 }
 
-// Copies recorded bytes into the queued buffers, oldest first, and delivers each full one. Bytes
-// for which no buffer is queued stay with the stream until the next add.
+// Copies recorded bytes into the queued buffers, oldest first, and delivers the full ones, all
+// together at the end: the GUI thread then wakes once for them, and finds the loop's lock free
+// when it queues the next buffer rather than waiting for the rest of the fill. Bytes for which no
+// buffer is queued stay with the stream until the next add.
 void PulseWaveInput::Device::Fill() {
+  FillQueue();
+  for (std::unique_ptr<CaptureBuffer>& buffer : Filled) {
+    if (Deliver) Deliver(std::move(buffer));
+  }
+  Filled.clear();
+}
+
+void PulseWaveInput::Device::FillQueue() {
   if (!Recording || Stream == nullptr) return;
   SoundWaiting = false;
   while (!Queue.empty()) {
@@ -424,7 +440,7 @@ void PulseWaveInput::Device::Fill() {
                   static_cast<const std::byte*>(data) + PeekOffsetBytes, count);
       FrontFilledBytes += static_cast<std::uint32_t>(count);
       PeekOffsetBytes += count;
-      if (FrontFilledBytes == front.Header.dwBufferLength) DeliverFront();
+      if (FrontFilledBytes == front.Header.dwBufferLength) Filled.push_back(TakeFront());
       if (PeekOffsetBytes < bytes) continue;
     }
     // A hole (no data for a stretch) is skipped: a meter has nothing to show for it.
@@ -448,12 +464,18 @@ void PulseWaveInput::Device::Discard() {
   PeekOffsetBytes = 0;
 }
 
-void PulseWaveInput::Device::DeliverFront() {
+// The front buffer, done with what it holds.
+std::unique_ptr<CaptureBuffer> PulseWaveInput::Device::TakeFront() {
   std::unique_ptr<CaptureBuffer> buffer = std::move(Queue.front());
   Queue.pop_front();
   buffer->Header.dwBytesRecorded = FrontFilledBytes;
   buffer->Header.dwFlags = (buffer->Header.dwFlags & ~FlagQueued) | FlagDone;
   FrontFilledBytes = 0;
+  return buffer;
+}
+
+void PulseWaveInput::Device::DeliverFront() {
+  std::unique_ptr<CaptureBuffer> buffer = TakeFront();
   if (Deliver) Deliver(std::move(buffer));
 }
 

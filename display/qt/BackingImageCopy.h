@@ -17,4 +17,9 @@ namespace ppm {
 bool CopyIntoBackingImage(QPainter& painter, const QImage& surface, QPoint surfaceOrigin,
                           const QRegion& region);
 
+// The same into target itself, region given in coordinates that targetOffset moves into the
+// target's; false, having copied nothing, where the images or the region do not fit.
+bool CopyIntoImage(QImage& target, QPoint targetOffset, const QImage& surface, QPoint surfaceOrigin,
+                   const QRegion& region);
+
 }  // namespace ppm
