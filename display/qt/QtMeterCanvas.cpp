@@ -184,7 +184,7 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
   const ShapeRuns* runs = Cache.Find(key);
   if (runs == nullptr) runs = RunsOf(key, reach, from, to, uncached);
   Replay(*runs);
-  Touch(runs->Bounds);
+  for (const QRect& band : runs->Bands) Touch(band);
 }
 
 void QtMeterCanvas::DrawPlain(ShapeKind kind, const QRect& box, QPoint from, QPoint to) {
@@ -230,9 +230,9 @@ const ShapeRuns* QtMeterCanvas::RunsOf(const ShapeKey& key, const QRect& reach, 
       const int start = x;
       while (x <= reach.right() && row[x] == ink) row[x++] = 0;
       runs.Runs.push_back(PixelRun{y, start, x, ink == ScratchBrush ? Ink::Brush : Ink::Pen});
-      runs.Bounds |= QRect(start, y, x - start, 1);
     }
   }
+  MeasureRuns(runs);
   if (runs.Runs.size() > ShapeSpanCache::MaxRuns) {
     uncached = std::move(runs);
     return &uncached;

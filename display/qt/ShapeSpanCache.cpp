@@ -23,6 +23,23 @@ std::size_t ShapeKeyHash::operator()(const ShapeKey& key) const noexcept {
   return static_cast<std::size_t>(hash);
 }
 
+void MeasureRuns(ShapeRuns& runs) {
+  runs.Bounds = QRect();
+  runs.Bands.clear();
+  int band = 0;
+  for (const PixelRun& run : runs.Runs) {
+    const QRect rect(run.X1, run.Y, run.X2 - run.X1, 1);
+    runs.Bounds |= rect;
+    const int runBand = run.Y / ShapeRuns::BandRows;
+    if (runs.Bands.empty() || runBand != band) {
+      runs.Bands.push_back(rect);
+      band = runBand;
+    } else {
+      runs.Bands.back() |= rect;
+    }
+  }
+}
+
 const ShapeRuns* ShapeSpanCache::Find(const ShapeKey& key) const {
   const auto found = Shapes.find(key);
   return found == Shapes.end() ? nullptr : &found->second;

@@ -42,7 +42,14 @@ struct PixelRun {
 struct ShapeRuns {
   std::vector<PixelRun> Runs;
   QRect Bounds;  // the smallest rectangle that holds every run; empty when the shape sets nothing
+  // The same for each band of BandRows rows: a slanting needle's bands hold a small part of its
+  // bounding box, and only they need to go to the screen.
+  static constexpr int BandRows = 16;
+  std::vector<QRect> Bands;
 };
+
+// Bounds and Bands of runs given in order of rows.
+void MeasureRuns(ShapeRuns& runs);
 
 class ShapeSpanCache {
  public:
