@@ -318,7 +318,10 @@ bool TForm1::CopyToScreen(const QRegion& region) {
   return copied;
 }
 
-void TForm1::PresentDrawn() { Presenter->AddDrawn(Canvas.TakeDrawnRegion()); }
+void TForm1::PresentDrawn() {
+  Presenter->AddDrawn(Canvas.DrawnRects());
+  Canvas.ForgetDrawn();
+}
 
 void TForm1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);

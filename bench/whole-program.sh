@@ -11,6 +11,8 @@
 # to the process's end with and without one.
 #
 #   bench/whole-program.sh [seconds] [runs]     (builds build/release first)
+#   PPM_BENCH_METER=<ppm-meter> bench/whole-program.sh ...   measures that build of the meter
+#                                                            instead (an earlier one, to compare)
 #
 # On a shared or virtual machine single figures scatter by half a percentage point; the ratio of
 # two runs side by side scatters much less.
@@ -23,7 +25,7 @@ runs=${2:-1}
 ./scripts/install-deps.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-meter="$session_top/build/release/app/ppm-meter"
+meter=${PPM_BENCH_METER:-$session_top/build/release/app/ppm-meter}
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 
 . ./scripts/headless-session.sh

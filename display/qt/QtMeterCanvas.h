@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class QtMeterCanvas final : public MeterCanvas {
   // Everything drawn since the last call (the bounding rectangles of the drawings, within the
   // clip and the image), and forgets it: what the window has to present.
   QRegion TakeDrawnRegion();
+  // The rectangles drawn since the last take, as drawn (no region formed of them); valid until
+  // the next drawing. ForgetDrawn starts the next gathering.
+  std::span<const QRect> DrawnRects() const { return Drawn; }
+  void ForgetDrawn() { Drawn.clear(); }
 
   // Ends the painter on the surface; the next drawing begins it again. The canvas does this itself
   // when it is destroyed and when it finds the surface's pixel buffer replaced; a caller needs it

@@ -1,5 +1,7 @@
 #include "display/qt/SurfacePresenter.h"
 
+#include "display/qt/RectUnion.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -54,8 +56,12 @@ SurfacePresenter::SurfacePresenter(const QImage& surface,
 }
 
 void SurfacePresenter::AddDrawn(const QRegion& drawn) {
-  if (drawn.isEmpty()) return;
-  Pending += drawn;
+  AddDrawn(std::span<const QRect>(drawn.begin(), drawn.end()));
+}
+
+void SurfacePresenter::AddDrawn(std::span<const QRect> drawn) {
+  if (drawn.empty()) return;
+  Pending.insert(Pending.end(), drawn.begin(), drawn.end());
   if (Now() - LastPresentMs >= IntervalMs) {
     PresentPending();
   } else if (!Fallback.isActive()) {
@@ -64,7 +70,7 @@ void SurfacePresenter::AddDrawn(const QRegion& drawn) {
 }
 
 QRegion SurfacePresenter::TakeAll() {
-  Pending = QRegion();
+  Pending.clear();
   Fallback.stop();
   LastPresentMs = Now();
   Presented = Surface.copy();
@@ -72,16 +78,19 @@ QRegion SurfacePresenter::TakeAll() {
 }
 
 QRegion SurfacePresenter::TakeChanged() {
-  const QRegion pending = Pending.intersected(Surface.rect());
-  Pending = QRegion();
-  QRegion changed;
-  for (const QRect& rect : pending) {
+  // Rectangle by rectangle, as drawn: where two overlap, the rows the first one found changed are
+  // brought up to date before the second is compared, so no row is taken twice.
+  Changed.clear();
+  for (const QRect& drawn : Pending) {
+    const QRect rect = drawn & Surface.rect();
+    if (rect.isEmpty()) continue;
     const QRect rows = ChangedRows(Surface, Presented, rect);
     if (rows.isEmpty()) continue;
     CopyRect(Surface, Presented, rows);
-    changed += rows;
+    Changed.push_back(rows);
   }
-  return changed;
+  Pending.clear();
+  return UnionOf(Changed);
 }
 
 void SurfacePresenter::PresentPending() {

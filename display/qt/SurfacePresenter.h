@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace ppm {
 
@@ -35,6 +37,9 @@ class SurfacePresenter {
   // Rectangles just drawn into; presented now if a refresh period has passed since the last
   // present, else with a later call or the fallback timer, and only where their pixels changed.
   void AddDrawn(const QRegion& drawn);
+  // The same for rectangles as drawn, overlapping or repeated: no region is formed of them until
+  // something in them has changed.
+  void AddDrawn(std::span<const QRect> drawn);
   // The whole surface was painted anew (a repaint): present all of it at once.
   QRegion TakeAll();
   // The changed part of the pending region, with the presented copy brought up to date.
@@ -45,7 +50,8 @@ class SurfacePresenter {
 
   const QImage& Surface;
   QImage Presented;  // what the screen shows, as far as this presenter has handed it on
-  QRegion Pending;   // drawn since the last tick, not yet compared
+  std::vector<QRect> Pending;  // drawn since the last present, not yet compared
+  std::vector<QRect> Changed;  // the changed rows found by the last comparison
   std::function<void(const QRegion&)> Present;
   int IntervalMs;
   Clock Now;
