@@ -304,6 +304,9 @@ void TForm2::SetColour(FieldColour colour) {
 }
 
 void TForm2::SetHeadroomCaption(const std::string& caption) {
+  // Called for every buffer with, nearly always, the caption shown already.
+  if (caption == HeadroomShown) return;
+  HeadroomShown = caption;
   const QString text = QString::fromStdString(caption);
   if (Label14->text() != text) {
     Label14->setText(text);
