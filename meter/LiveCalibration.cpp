@@ -6,19 +6,46 @@
 
 namespace ppm {
 
-double ReadLiveCalibration(CalibrationField& field, std::string_view decimalSeparator) {
+CalibrationDivisor LiveCalibration::Read(CalibrationField& field, std::string_view decimalSeparator) {
   field.SetColour(FieldColour::Normal);
+  std::string text;
   try {
-    const CalibrationReading reading = ParseCalibration(field.Text(), decimalSeparator);
-    if (reading.Ok) {
-      field.SetHeadroomCaption(HeadroomText(reading.Value, decimalSeparator));
-      return reading.Value;
-    }
+    text = field.Text();
   } catch (const std::exception&) {
-    // Reading the field or forming the caption failed: shown like a text that does not parse.
+    // The field fails to answer: read as a text that does not parse, and remembered as none.
+    Known = false;
+    field.SetColour(FieldColour::Red);
+    return ComputeCalibrationDivisor(0.0);
+  }
+  if (!Known || text != Text || decimalSeparator != Separator) {
+    Known = true;
+    Text = std::move(text);
+    Separator = decimalSeparator;
+    Parsed = false;
+    double value = 0.0;
+    try {
+      const CalibrationReading reading = ParseCalibration(Text, decimalSeparator);
+      if (reading.Ok) {
+        Caption = HeadroomText(reading.Value, decimalSeparator);
+        Parsed = true;
+        value = reading.Value;
+      }
+    } catch (const std::exception&) {
+      // Forming the caption failed: shown like a text that does not parse.
+      Known = false;
+    }
+    Divisor = ComputeCalibrationDivisor(value);
+  }
+  if (Parsed) {
+    try {
+      field.SetHeadroomCaption(Caption);
+      return Divisor;
+    } catch (const std::exception&) {
+      // The caption could not be shown: read like a text that does not parse.
+    }
   }
   field.SetColour(FieldColour::Red);
-  return 0.0;
+  return Parsed ? ComputeCalibrationDivisor(0.0) : Divisor;
 }
 
 }  // namespace ppm

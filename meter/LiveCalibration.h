@@ -2,15 +2,31 @@
 // The calibration as the metering cycle reads it: the current text of the dialog's field, typed
 // but not yet confirmed included.
 
+#include <string>
 #include <string_view>
 
+#include "core/Calibration.h"
 #include "meter/CalibrationField.h"
 
 namespace ppm {
 
-// Gives the field its normal colour, parses its text and shows the headroom; a text that does not
-// parse (or a field that fails to answer) turns the field red, keeps the caption and counts as
-// 0 dBFS. Runs for every buffer, also when nothing has changed.
-double ReadLiveCalibration(CalibrationField& field, std::string_view decimalSeparator);
+// For every buffer: gives the field its normal colour, parses its text and shows the headroom; a
+// text that does not parse (or a field that fails to answer) turns the field red, keeps the caption
+// and counts as 0 dBFS. Answers the divisor the evaluation needs. The field sees these calls for
+// every buffer, but a text read before (nearly always the case: the calibration changes at a
+// person's pace, 80 buffers a second) is not parsed again, nor its headroom formed, nor its divisor
+// raised.
+class LiveCalibration {
+ public:
+  CalibrationDivisor Read(CalibrationField& field, std::string_view decimalSeparator);
+
+ private:
+  bool Known = false;
+  std::string Text;          // the text last read
+  std::string Separator;     // and the separator it was read with
+  bool Parsed = false;       // it parsed (Caption is its headroom)
+  std::string Caption;
+  CalibrationDivisor Divisor{};
+};
 
 }  // namespace ppm

@@ -37,8 +37,7 @@ void RunningMeter::OpenCapture(DeliveryFunction deliver) {
 void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   TakeBackBuffer(CaptureStatus, *buffer, Errors);
 
-  const double calibration = ReadLiveCalibration(*Field, DecimalSeparator);
-  const CalibrationDivisor divisor = ComputeCalibrationDivisor(calibration);
+  const CalibrationDivisor divisor = Calibration.Read(*Field, DecimalSeparator);
 
   const BufferLevels levels = EvaluateBuffer(
       std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows);

@@ -20,6 +20,7 @@
 #include "display/MeterCanvas.h"
 #include "display/MeterGeometry.h"
 #include "meter/CalibrationField.h"
+#include "meter/LiveCalibration.h"
 
 namespace ppm {
 
@@ -78,6 +79,7 @@ class RunningMeter {
   ScaleTable Table;             // all 0 until the first PaintFace
   DialMode DialShows = DialMode::AB;
   std::string DecimalSeparator = ".";
+  LiveCalibration Calibration;  // the field's text as last read, and what it gave
 };
 
 }  // namespace ppm
