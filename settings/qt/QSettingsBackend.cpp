@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "settings/qt/IniLines.h"
 
@@ -64,6 +65,74 @@ std::optional<QByteArray> InFileForm(const QString& name, const QString& value) 
   return written.mid(begin, (end < 0 ? written.size() : end) - begin);
 }
 
+std::optional<QString> StoredNameIn(QSettings& settings, const QString& name) {
+  for (const QString& key : settings.childKeys()) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return key;
+  }
+  return std::nullopt;
+}
+
+// A text value as the read pass takes it: missing is the empty text; a value of another type (a
+// list, an unquoted comma, an @Variant) answers nothing.
+std::optional<std::string> TextIn(QSettings& settings, const std::string& name) {
+  const std::optional<QString> stored = StoredNameIn(settings, QString::fromStdString(name));
+  if (!stored) return std::string();
+  const QVariant value = settings.value(*stored);
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  std::string text = value.toString().toStdString();
+  text.resize(std::min(text.size(), text.find('\0')));
+  return text;
+}
+
+// An integer value as the read pass takes it: a text that is wholly a decimal number, or an
+// integer QSettings stored typed (@Variant); anything else, or nothing, answers nothing.
+std::optional<std::int32_t> IntegerIn(QSettings& settings, const std::string& name) {
+  const std::optional<QString> stored = StoredNameIn(settings, QString::fromStdString(name));
+  if (!stored) return std::nullopt;
+  const QVariant value = settings.value(*stored);
+  if (value.typeId() == QMetaType::Int) return value.toInt();
+  if (value.typeId() == QMetaType::QString) return ParseStoredInteger(value.toString().toStdString());
+  return std::nullopt;
+}
+
+// What the read pass takes from every value of the meter, from the given file contents.
+using Reading = std::vector<std::pair<std::optional<std::string>, std::optional<std::int32_t>>>;
+constexpr const char* MeterNames[] = {SettingsName::Cal,  SettingsName::Size,   SettingsName::OnTopRead,
+                                      SettingsName::ShowMS, SettingsName::Msix, SettingsName::Left,
+                                      SettingsName::Top,  SettingsName::Source};
+
+std::optional<Reading> ReadingOf(const QByteArray& contents) {
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return std::nullopt;
+  const QString path = scratch.filePath(QStringLiteral("read.conf"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) return std::nullopt;
+  file.close();
+  QSettings settings(path, QSettings::IniFormat);
+  Reading reading;
+  for (const char* name : MeterNames) reading.emplace_back(TextIn(settings, name), IntegerIn(settings, name));
+  return reading;
+}
+
+// Whether the file as it will be written reads as the file as it is, with the one value changed
+// to what was written. The lines are QSettings' to read, and some files (a quoted value across
+// lines, a lone carriage return, a header QSettings reads loosely) it splits otherwise than the
+// line editing does.
+bool ReadsAsWritten(const QByteArray& before, const QByteArray& after, const std::string& name,
+                    const std::optional<std::string>& text, const std::optional<std::int32_t>& integer) {
+  const std::optional<Reading> was = ReadingOf(before);
+  const std::optional<Reading> is = ReadingOf(after);
+  if (!was || !is) return false;
+  for (std::size_t i = 0; i < std::size(MeterNames); ++i) {
+    if (QString::fromLatin1(MeterNames[i]).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
+      if ((*was)[i] != (*is)[i]) return false;
+    } else if (text ? (*is)[i].first != text : (*is)[i].second != integer) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 QSettingsBackend::QSettingsBackend(QString filePath) : FilePath(std::move(filePath)) {}
@@ -85,61 +154,30 @@ bool QSettingsBackend::OpenKey() {
 }
 
 std::optional<QString> QSettingsBackend::StoredName(const QString& name) const {
-  for (const QString& key : Store->childKeys()) {
-    if (key.compare(name, Qt::CaseInsensitive) == 0) {
-      return key;
-    }
-  }
-  return std::nullopt;
+  return StoredNameIn(*Store, name);
 }
 
 std::optional<std::string> QSettingsBackend::ReadText(const std::string& name) {
-  if (!Store) {
-    return std::string();
-  }
-  const std::optional<QString> stored = StoredName(QString::fromStdString(name));
-  if (!stored) {
-    return std::string();
-  }
-  // A list (an unquoted comma) or an @Variant(...) is no calibration anyone typed: it reads as
-  // missing, and start-up puts the default calibration in its place.
-  const QVariant value = Store->value(*stored);
-  if (value.typeId() != QMetaType::QString) {
-    return std::nullopt;
-  }
-  std::string text = value.toString().toStdString();
-  text.resize(std::min(text.size(), text.find('\0')));
-  return text;
+  if (!Store) return std::string();
+  return TextIn(*Store, name);
 }
 
 std::optional<std::int32_t> QSettingsBackend::ReadInteger(const std::string& name) {
-  if (!Store) {
-    return std::nullopt;
-  }
-  const std::optional<QString> stored = StoredName(QString::fromStdString(name));
-  if (!stored) {
-    return std::nullopt;
-  }
-  const QVariant value = Store->value(*stored);
-  // Within one process QSettings hands back an int it was given; from the file, the text.
-  if (value.typeId() == QMetaType::Int) {
-    return value.toInt();
-  }
-  if (value.typeId() == QMetaType::QString) {
-    return ParseStoredInteger(value.toString().toStdString());
-  }
-  return std::nullopt;
+  if (!Store) return std::nullopt;
+  return IntegerIn(*Store, name);
 }
 
 void QSettingsBackend::WriteText(const std::string& name, const std::string& value) {
   const std::optional<QByteArray> form =
       InFileForm(QString::fromStdString(name), QString::fromStdString(value));
   if (!form) throw SettingsError(WriteRefusedText(name));
-  Write(name, *form);
+  std::string expected = value;
+  expected.resize(std::min(expected.size(), expected.find('\0')));
+  Write(name, *form, expected, std::nullopt);
 }
 
 void QSettingsBackend::WriteInteger(const std::string& name, std::int32_t value) {
-  Write(name, QByteArray::number(value));
+  Write(name, QByteArray::number(value), std::nullopt, value);
 }
 
 bool QSettingsBackend::HoldsWhatTheMeterCannotRead(const QByteArray& file) {
@@ -162,10 +200,15 @@ bool QSettingsBackend::HoldsWhatTheMeterCannotRead(const QByteArray& file) {
 // copied, byte for byte, to the first free name of <file>.orig, <file>.orig.2, ... next to it.
 bool QSettingsBackend::KeepCopyIfNeeded(const QByteArray& file) {
   if (CopyChecked) return true;
-  if (!HoldsWhatTheMeterCannotRead(file)) {
-    CopyChecked = true;
-    return true;
-  }
+  CopyChecked = true;
+  Original = file;
+  return !HoldsWhatTheMeterCannotRead(file) || KeepCopy();
+}
+
+// The copy is of the file as it was before this object's first write, whenever it is made.
+bool QSettingsBackend::KeepCopy() {
+  if (CopyKept) return true;
+  const QByteArray& file = Original;
   QString copy = FilePath + QStringLiteral(".orig");
   for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n) {
     copy = FilePath + QStringLiteral(".orig.%1").arg(n);
@@ -180,7 +223,7 @@ bool QSettingsBackend::KeepCopyIfNeeded(const QByteArray& file) {
     return false;
   }
   out.close();
-  CopyChecked = true;
+  CopyKept = true;
   std::fprintf(stderr, "ppm-meter: the settings file %s holds what the meter cannot read; a copy of it "
                        "as it was is kept in %s.\n",
                qPrintable(FilePath), qPrintable(copy));
@@ -190,7 +233,9 @@ bool QSettingsBackend::KeepCopyIfNeeded(const QByteArray& file) {
 // One value into the file: under the lock file other writers of it take too, the file is read,
 // the value's own line changed, and the whole file put in place at once (a new file renamed
 // over the old), so that a reader never meets half a file.
-void QSettingsBackend::Write(const std::string& name, const QByteArray& value) {
+void QSettingsBackend::Write(const std::string& name, const QByteArray& value,
+                             const std::optional<std::string>& text,
+                             const std::optional<std::int32_t>& integer) {
   if (!Store || KindOf(FilePath) == PathKind::Other) throw SettingsError(WriteRefusedText(name));
   const QFileInfo info(FilePath);
   if (!QDir().mkpath(info.absolutePath())) throw SettingsError(WriteRefusedText(name));
@@ -203,11 +248,49 @@ void QSettingsBackend::Write(const std::string& name, const QByteArray& value) {
     file = current.readAll();
   }
   if (!KeepCopyIfNeeded(file)) throw SettingsError(WriteRefusedText(name));
+  QByteArray updated = WithGeneralValue(file, QByteArray::fromStdString(name), value);
+  if (!ReadsAsWritten(file, updated, name, text, integer)) {
+    // A file whose lines QSettings reads otherwise than they look: QSettings itself writes the
+    // value, rewriting the file in its own form, after a copy of it as it was is kept.
+    if (!KeepCopy()) throw SettingsError(WriteRefusedText(name));
+    updated = RewrittenByQSettings(file, name, text, integer);
+    if (updated.isNull() || !ReadsAsWritten(file, updated, name, text, integer)) {
+      throw SettingsError(WriteRefusedText(name));
+    }
+  }
   QSaveFile out(FilePath);
-  if (!out.open(QIODevice::WriteOnly) ||
-      out.write(WithGeneralValue(file, QByteArray::fromStdString(name), value)) < 0 || !out.commit()) {
+  if (!out.open(QIODevice::WriteOnly) || out.write(updated) < 0 || !out.commit()) {
     throw SettingsError(WriteRefusedText(name));
   }
+}
+
+// The file as QSettings writes it with the value set (its other cases removed); null on failure.
+QByteArray QSettingsBackend::RewrittenByQSettings(const QByteArray& file, const std::string& name,
+                                                  const std::optional<std::string>& text,
+                                                  const std::optional<std::int32_t>& integer) {
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return {};
+  const QString path = scratch.filePath(QStringLiteral("rewrite.conf"));
+  {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) return {};
+  }
+  {
+    QSettings settings(path, QSettings::IniFormat);
+    const QString key = QString::fromStdString(name);
+    for (const QString& other : settings.childKeys()) {
+      if (other != key && other.compare(key, Qt::CaseInsensitive) == 0) settings.remove(other);
+    }
+    if (text) {
+      settings.setValue(key, QString::fromStdString(*text));
+    } else {
+      settings.setValue(key, static_cast<int>(*integer));
+    }
+    settings.sync();
+  }
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  return in.readAll();
 }
 
 void QSettingsBackend::CloseKey() { Store.reset(); }
