@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds the release build and the sanitizer build
-# (the presets in CMakePresets.json), and runs every test through CTest. Ends non-zero when a build
-# step or a test fails. Arguments go to ctest (for example -R core.).
+# The test command: installs what is missing, builds the release build, the sanitizer build and
+# the fuzz build (the presets in CMakePresets.json), and runs every test through CTest. Ends
+# non-zero when a build step or a test fails. Arguments go to ctest (for example -R core.).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +18,9 @@ cmake --preset test
 cmake --build --preset test -j "$jobs"
 
 ctest --preset test -j "$jobs" "$@"
+
+# The fuzz harnesses, each for a short bounded run from its seeds (scripts/fuzz.sh runs them for
+# longer); clang's build of its own, in build/fuzz.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs" "$@"

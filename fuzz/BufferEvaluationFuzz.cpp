@@ -1,0 +1,141 @@
+// Any capture block, evaluated in all three dial modes. The levels must be what a plain reading
+// of the block gives (decode each frame, apply the law with truncating division, let the peak
+// rise by a twentieth of the way to every louder frame), stay within what 16-bit samples allow,
+// ignore the three frames never evaluated, and follow the channels when A and B change places.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "core/BufferEvaluation.h"
+#include "fuzz/PropertyCheck.h"
+
+namespace ppm {
+namespace {
+
+using fuzz::Require;
+
+using Block = std::array<std::byte, BufferBytes>;
+
+constexpr DialMode Modes[] = {DialMode::AB, DialMode::MSMinus6, DialMode::MSMinus3};
+
+// The input's bytes over and over, so that a short input is a repeating signal; no input is
+// silence.
+Block BlockFrom(const std::uint8_t* data, std::size_t size) {
+  Block block{};
+  for (std::size_t k = 0; size > 0 && k < block.size(); ++k) block[k] = std::byte{data[k % size]};
+  return block;
+}
+
+BufferLevels Evaluate(const Block& block, DialMode mode) {
+  return EvaluateBuffer(std::span<const std::byte, BufferBytes>(block), mode);
+}
+
+// Little-endian two's complement, worked out by hand.
+std::int64_t Sample(const Block& block, std::size_t at) {
+  const std::int64_t bits = std::to_integer<std::int64_t>(block[at]) +
+                            256 * std::to_integer<std::int64_t>(block[at + 1]);
+  return bits >= 32768 ? bits - 65536 : bits;
+}
+
+struct Magnitudes {
+  std::int64_t Left = 0;
+  std::int64_t Right = 0;
+};
+
+// The law as the dial mode states it, dividing the signed sum or difference and taking the
+// magnitude afterwards; the -3 dB law's M divides before it multiplies, its S after.
+Magnitudes FrameMagnitudes(const Block& block, int frame, DialMode mode) {
+  const auto at = static_cast<std::size_t>(frame) * BytesPerFrame;
+  const std::int64_t a = Sample(block, at);
+  const std::int64_t b = Sample(block, at + 2);
+  switch (mode) {
+    case DialMode::AB: return {std::llabs(a), std::llabs(b)};
+    case DialMode::MSMinus6: return {std::llabs((a + b) / 2), std::llabs((a - b) / 2)};
+    case DialMode::MSMinus3:
+      return {std::llabs((a + b) / 141) * 100, std::llabs((a - b) * 100 / 141)};
+  }
+  std::abort();
+}
+
+// The largest magnitude a frame can give in each mode: |-32768| for A, B and the -6 dB law's M
+// and S; (32767 + 32768) * 100 / 141 for the -3 dB law's S.
+std::int64_t LargestMagnitude(DialMode mode) { return mode == DialMode::MSMinus3 ? 46478 : 32768; }
+
+struct Reference {
+  BufferLevels Levels;
+  std::int64_t LoudestLeft = 0;
+  std::int64_t LoudestRight = 0;
+};
+
+Reference Plainly(const Block& block, DialMode mode) {
+  std::int64_t peakLeft = 0;
+  std::int64_t peakRight = 0;
+  Reference r;
+  Magnitudes frame;
+  for (int k = 0; k < EvaluatedFrames; ++k) {
+    frame = FrameMagnitudes(block, k, mode);
+    if (frame.Left > peakLeft) peakLeft += (frame.Left - peakLeft) / 20;
+    if (frame.Right > peakRight) peakRight += (frame.Right - peakRight) / 20;
+    r.LoudestLeft = std::max(r.LoudestLeft, frame.Left);
+    r.LoudestRight = std::max(r.LoudestRight, frame.Right);
+  }
+  r.Levels = {static_cast<std::int32_t>(peakLeft), static_cast<std::int32_t>(peakRight),
+              static_cast<std::int32_t>(frame.Left), static_cast<std::int32_t>(frame.Right)};
+  return r;
+}
+
+bool Same(const BufferLevels& x, const BufferLevels& y) {
+  return x.PeakA == y.PeakA && x.PeakB == y.PeakB && x.LastA == y.LastA && x.LastB == y.LastB;
+}
+
+// A peak never passes the loudest frame, and the first rise toward the loudest frame alone takes
+// it at least a twentieth of the way (rounded down).
+bool PeakWithinLoudest(std::int32_t peak, std::int64_t loudest) {
+  return peak >= loudest / 20 && peak <= loudest;
+}
+
+void CheckMode(const Block& block, DialMode mode) {
+  const BufferLevels levels = Evaluate(block, mode);
+  Require(Same(levels, Evaluate(block, mode)), "the same block gives the same levels every time");
+
+  const Reference plain = Plainly(block, mode);
+  Require(Same(levels, plain.Levels), "the levels are the plain quasi-peaks and last magnitudes");
+  Require(PeakWithinLoudest(levels.PeakA, plain.LoudestLeft) &&
+              PeakWithinLoudest(levels.PeakB, plain.LoudestRight),
+          "each peak lies between a twentieth of the loudest frame and the loudest frame");
+  const std::int64_t largest = LargestMagnitude(mode);
+  Require(levels.LastA >= 0 && levels.LastA <= largest && levels.LastB >= 0 &&
+              levels.LastB <= largest,
+          "the last magnitudes stay within what 16-bit samples give");
+
+  Block tail = block;
+  for (std::size_t k = EvaluatedFrames * BytesPerFrame; k < tail.size(); ++k) tail[k] = ~tail[k];
+  Require(Same(levels, Evaluate(tail, mode)), "the frames after the evaluated ones are never read");
+
+  Block swapped = block;
+  for (std::size_t k = 0; k < swapped.size(); k += BytesPerFrame) {
+    std::swap(swapped[k], swapped[k + 2]);
+    std::swap(swapped[k + 1], swapped[k + 3]);
+  }
+  const BufferLevels mirrored = Evaluate(swapped, mode);
+  if (mode == DialMode::AB) {
+    Require(Same(mirrored, {levels.PeakB, levels.PeakA, levels.LastB, levels.LastA}),
+            "with A and B swapped the dials swap");
+  } else {
+    Require(Same(mirrored, levels), "with A and B swapped M and S stay as they are");
+  }
+}
+
+}  // namespace
+}  // namespace ppm
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ppm;
+  const Block block = BlockFrom(data, size);
+  for (const DialMode mode : Modes) CheckMode(block, mode);
+  return 0;
+}

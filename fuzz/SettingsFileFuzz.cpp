@@ -1,0 +1,274 @@
+// Whole settings files of any content, read through the real QSettings backend as the meter reads
+// its own at start-up. The read pass never throws; every value is what the store answers for its
+// name, or its first-run value; an integer is read only from a text that is wholly its decimal
+// number; the same file reads the same; and what the confirm pass then writes over the file, the
+// next start reads back unchanged, while the copy it keeps of a file it cannot fully read is that
+// file.
+
+#include <signal.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/PropertyCheck.h"
+#include "settings/Settings.h"
+#include "settings/qt/QSettingsBackend.h"
+
+namespace ppm {
+namespace {
+
+using fuzz::PropertyFailed;
+using fuzz::Require;
+
+// A folder for the run's files, named after the process. QSettings keeps what it parsed of a path
+// for the rest of the process, so every file gets a name no earlier input used, and is parsed
+// from its own text. QSettings on a named file needs no application object.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const QDir base(BaseFolder());
+    const qint64 self = QCoreApplication::applicationPid();
+    // A run that stopped at a failure aborted and left its folder; those of runs that are over
+    // go now.
+    const QStringList earlier = base.entryList({QStringLiteral("ppm-settings-fuzz-*")}, QDir::Dirs);
+    for (const QString& name : earlier) {
+      const qint64 owner = name.section(u'-', -1).toLongLong();
+      if (owner == self || RunIsOver(owner)) QDir(base.filePath(name)).removeRecursively();
+    }
+    Path = base.filePath(QStringLiteral("ppm-settings-fuzz-%1").arg(self));
+    Require(QDir().mkpath(Path), "a folder for the settings files");
+  }
+  ~ScratchFolder() { QDir(Path).removeRecursively(); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  QString FreshPath() { return Path + QStringLiteral("/Korvane%1.conf").arg(++Count); }
+
+  QString FileWith(const QByteArray& bytes) {
+    const QString path = FreshPath();
+    QFile file(path);
+    Require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+            "the input is written as a settings file");
+    return path;
+  }
+
+  QString CopyOf(const QString& path) {
+    const QString copy = FreshPath();
+    Require(QFile::copy(path, copy), "a settings file is copied");
+    return copy;
+  }
+
+  void Empty() {
+    QDir dir(Path);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) dir.remove(name);
+  }
+
+ private:
+  QString Path;
+  std::uint64_t Count = 0;
+
+  static bool RunIsOver(qint64 owner) {
+    return owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+  }
+
+  // Every write of the confirm pass is synced to the disk; in memory the sync costs nothing, and
+  // the fuzzer gets through many times as many files.
+  static QString BaseFolder() {
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    return memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+  }
+};
+
+std::string Described(const Settings& s) {
+  return "cal \"" + s.CalText + "\", Size " + std::to_string(s.MeterSize) + ", OnTop " +
+         std::to_string(s.OnTop) + ", ShowMS " + std::to_string(s.ShowMS) + ", Msix " +
+         std::to_string(s.Msix) + ", left " + std::to_string(s.StartLeft) + ", top " +
+         std::to_string(s.StartTop) + ", Source \"" + s.Source + "\"";
+}
+
+bool Same(const Settings& a, const Settings& b) {
+  return a.CalText == b.CalText && a.MeterSize == b.MeterSize && a.OnTop == b.OnTop &&
+         a.ShowMS == b.ShowMS && a.Msix == b.Msix && a.StartLeft == b.StartLeft &&
+         a.StartTop == b.StartTop && a.Source == b.Source;
+}
+
+Settings ReadInto(Settings settings, const QString& path) {
+  QSettingsBackend backend(path);
+  try {
+    ReadSettings(settings, backend);
+  } catch (const std::exception& error) {
+    PropertyFailed(std::string("the read pass never throws, but threw: ") + error.what());
+  } catch (...) {
+    PropertyFailed("the read pass never throws");
+  }
+  return settings;
+}
+
+// Whatever the settings held before, the read pass sets every value.
+Settings Read(const QString& path) {
+  const Settings fromFirstRun = ReadInto(Settings(), path);
+  Settings stale;
+  stale.CalText = "stale";
+  stale.MeterSize = -1;
+  stale.OnTop = !stale.OnTop;
+  stale.ShowMS = !stale.ShowMS;
+  stale.Msix = !stale.Msix;
+  stale.StartLeft = -2;
+  stale.StartTop = -3;
+  stale.Source = "stale";
+  Require(Same(ReadInto(stale, path), fromFirstRun), "the read pass sets every value");
+  return fromFirstRun;
+}
+
+// The backend's promise for integers: the whole text is a signed 32-bit decimal number; a minus
+// and leading zeros are part of that, a plus, a blank or anything else is not.
+std::optional<std::int32_t> WholeDecimal(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t magnitude = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > (std::int64_t{1} << 31)) return std::nullopt;
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// Every value the read pass gave, against the store's own answers for the value's name.
+void CheckAgainstTheStore(const Settings& read, const QString& path) {
+  QSettingsBackend store(path);
+  Require(store.OpenKey(), "a settings file that can be read opens");
+  const Settings firstRun;
+  const auto integer = [&store](const char* name, std::int32_t fallback) {
+    return store.ReadInteger(name).value_or(fallback);
+  };
+  const auto flag = [&store](const char* name, bool fallback) {
+    const std::optional<std::int32_t> stored = store.ReadInteger(name);
+    return stored ? *stored != 0 : fallback;
+  };
+  Require(read.MeterSize == integer(SettingsName::Size, firstRun.MeterSize) &&
+              read.StartLeft == integer(SettingsName::Left, firstRun.StartLeft) &&
+              read.StartTop == integer(SettingsName::Top, firstRun.StartTop),
+          "an integer value is the stored integer, or its first-run value");
+  Require(read.OnTop == flag(SettingsName::OnTopRead, firstRun.OnTop) &&
+              read.ShowMS == flag(SettingsName::ShowMS, firstRun.ShowMS) &&
+              read.Msix == flag(SettingsName::Msix, firstRun.Msix),
+          "a flag is true for a stored integer other than 0, else its first-run value");
+  Require(read.CalText == store.ReadText(SettingsName::Cal).value_or(firstRun.CalText) &&
+              read.Source == store.ReadText(SettingsName::Source).value_or(firstRun.Source),
+          "a text value is the stored text, or its first-run value");
+
+  for (const char* name :
+       {SettingsName::Cal, SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
+        SettingsName::Msix, SettingsName::Left, SettingsName::Top, SettingsName::Source}) {
+    const std::optional<std::string> text = store.ReadText(name);
+    const std::optional<std::int32_t> number = store.ReadInteger(name);
+    Require(!text || text->find('\0') == std::string::npos, "a text read holds no zero byte");
+    // A value QSettings reads as a typed integer (@Variant) is no text: it is read as stored.
+    if (number && text && WholeDecimal(*text) != number) {
+      PropertyFailed(std::string("an integer is read only from a text that is wholly its decimal "
+                                 "number, or from a typed integer, but \"") +
+                     name + "\" read " + std::to_string(*number) + " from " +
+                     (text ? "the text \"" + *text + "\"" : std::string("no text")));
+    }
+  }
+  store.CloseKey();
+}
+
+// Every value other than the one read and than its first-run value, as a person who changed each
+// setting in the dialog and moved the window leaves them: a value written where the next start
+// does not look, or hidden behind an older line, then reads as the old value or the first-run one.
+// The texts keep what was read in front, so that every text the file can hold is written too.
+Settings Changed(const Settings& read) {
+  const Settings firstRun;
+  const auto other = [](std::int32_t value, std::int32_t fallback) {
+    const std::int32_t changed = value ^ 1;
+    return changed == fallback ? value ^ 2 : changed;
+  };
+  Settings changed = read;
+  changed.CalText += "5";
+  changed.MeterSize = other(read.MeterSize, firstRun.MeterSize);
+  changed.OnTop = !read.OnTop;
+  changed.ShowMS = !read.ShowMS;
+  changed.Msix = !read.Msix;
+  changed.StartLeft = other(read.StartLeft, firstRun.StartLeft);
+  changed.StartTop = other(read.StartTop, firstRun.StartTop);
+  changed.Source += "~";
+  return changed;
+}
+
+// The confirm pass with changed values over the same file, then the next start, which parses
+// the file afresh. A copy the pass keeps of the file as it was is the file as it was, byte for
+// byte.
+void CheckConfirmReadsBack(const Settings& read, const QString& path, const QByteArray& contents,
+                           ScratchFolder& folder) {
+  const Settings confirmed = Changed(read);
+  {
+    QSettingsBackend backend(path);
+    try {
+      WriteSettings(confirmed, backend, confirmed.StartLeft, confirmed.StartTop);
+    } catch (const std::exception& error) {
+      PropertyFailed(std::string("the confirm pass writes a writable file, but threw: ") +
+                     error.what());
+    }
+  }
+  QFile kept(path + QStringLiteral(".orig"));
+  if (kept.exists()) {
+    Require(kept.open(QIODevice::ReadOnly) && kept.readAll() == contents,
+            "the copy kept before the first write is the file as it was");
+  }
+  const Settings next = Read(folder.CopyOf(path));
+  if (!Same(next, confirmed)) {
+    PropertyFailed("the next start reads back what the confirm pass wrote: it wrote " +
+                   Described(confirmed) + "; it reads " + Described(next));
+  }
+}
+
+}  // namespace
+}  // namespace ppm
+
+// Qt keeps what it parsed of every settings file, so nearly every input allocates more than it
+// frees, and libFuzzer would then search the whole heap for leaks after each one, which takes
+// most of the run. The search at the end of the run stays, so a leak still fails it; a
+// -detect_leaks given on the command line comes later and wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static char noSearchPerInput[] = "-detect_leaks=0";
+  static std::vector<char*> arguments;
+  arguments.assign(*argv, *argv + *argc);
+  arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), noSearchPerInput);
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size()) - 1;
+  *argv = arguments.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ppm;
+  static ScratchFolder folder;
+  const QByteArray contents(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+  const QString path = folder.FileWith(contents);
+  const Settings read = Read(path);
+  fuzz::Require(Same(Read(folder.FileWith(contents)), read),
+                "the same file contents read the same");
+  CheckAgainstTheStore(read, path);
+  CheckConfirmReadsBack(read, path, contents, folder);
+  folder.Empty();
+  return 0;
+}
