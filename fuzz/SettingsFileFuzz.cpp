@@ -219,20 +219,27 @@ Settings Changed(const Settings& read) {
 void CheckConfirmReadsBack(const Settings& read, const QString& path, const QByteArray& contents,
                            ScratchFolder& folder) {
   const Settings confirmed = Changed(read);
+  bool refused = false;
   {
     QSettingsBackend backend(path);
     try {
       WriteSettings(confirmed, backend, confirmed.StartLeft, confirmed.StartTop);
+    } catch (const SettingsError&) {
+      // A file that even QSettings' own rewrite would change elsewhere: the write is refused and
+      // reported rather than made, and only after the file as it was has been copied.
+      refused = true;
     } catch (const std::exception& error) {
       PropertyFailed(std::string("the confirm pass writes a writable file, but threw: ") +
                      error.what());
     }
   }
   QFile kept(path + QStringLiteral(".orig"));
+  Require(!refused || kept.exists(), "a refused write comes only after a copy of the file is kept");
   if (kept.exists()) {
     Require(kept.open(QIODevice::ReadOnly) && kept.readAll() == contents,
             "the copy kept before the first write is the file as it was");
   }
+  if (refused) return;
   const Settings next = Read(folder.CopyOf(path));
   if (!Same(next, confirmed)) {
     PropertyFailed("the next start reads back what the confirm pass wrote: it wrote " +
