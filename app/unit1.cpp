@@ -284,6 +284,11 @@ void TForm1::PresentSurface(const QRegion& surfaceRegion) {
   ShowOnScreen(logical.translated(BorderWidthPx, BorderWidthPx));
 }
 
+// The window inside its margin: where the surface is shown.
+QRect TForm1::ClientRect() const {
+  return QRect(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx, height() - 2 * BorderWidthPx);
+}
+
 void TForm1::ShowOnScreen(const QRegion& region) {
   // On a shown window the region goes to the screen at once, inside the cycle that drew it: an
   // update would post an event to this same thread and wake its loop a second time for it.
@@ -302,7 +307,7 @@ void TForm1::ShowOnScreen(const QRegion& region) {
 bool TForm1::CopyToScreen(const QRegion& region) {
   QBackingStore* const store = backingStore();
   if (store == nullptr || SurfaceRatio != 1.0) return false;
-  const QRect client(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx, height() - 2 * BorderWidthPx);
+  const QRect client = ClientRect();
   if (!region.subtracted(QRegion(client)).isEmpty()) return false;
   for (const QWidget* child : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
                                static_cast<QWidget*>(MSbutton)}) {
@@ -325,8 +330,7 @@ void TForm1::PresentDrawn() {
 
 void TForm1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect client(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx,
-                     height() - 2 * BorderWidthPx);
+  const QRect client = ClientRect();
   const QRegion margin = QRegion(rect()).subtracted(QRegion(client));
   const QRegion dirtyMargin = event->region().intersected(margin);
   const QColor marginColour = palette().color(QPalette::Shadow);

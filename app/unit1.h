@@ -90,6 +90,7 @@ class TForm1 : public QWidget {
   void PresentSurface(const QRegion& surfaceRegion);
   void ShowOnScreen(const QRegion& region);
   bool CopyToScreen(const QRegion& region);
+  QRect ClientRect() const;
   void PresentDrawn();
   void StopDeliveries();
   void SourcesChanged();

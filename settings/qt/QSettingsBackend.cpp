@@ -97,9 +97,14 @@ std::optional<std::int32_t> IntegerIn(QSettings& settings, const std::string& na
 
 // What the read pass takes from every value of the meter, from the given file contents.
 using Reading = std::vector<std::pair<std::optional<std::string>, std::optional<std::int32_t>>>;
-constexpr const char* MeterNames[] = {SettingsName::Cal,  SettingsName::Size,   SettingsName::OnTopRead,
-                                      SettingsName::ShowMS, SettingsName::Msix, SettingsName::Left,
-                                      SettingsName::Top,  SettingsName::Source};
+struct MeterValue {
+  const char* Name;
+  bool Text;  // read as text (else as an integer)
+};
+constexpr MeterValue MeterValues[] = {
+    {SettingsName::Cal, true},     {SettingsName::Size, false}, {SettingsName::OnTopRead, false},
+    {SettingsName::ShowMS, false}, {SettingsName::Msix, false}, {SettingsName::Left, false},
+    {SettingsName::Top, false},    {SettingsName::Source, true}};
 
 std::optional<Reading> ReadingOf(const QByteArray& contents) {
   QTemporaryDir scratch;
@@ -110,7 +115,9 @@ std::optional<Reading> ReadingOf(const QByteArray& contents) {
   file.close();
   QSettings settings(path, QSettings::IniFormat);
   Reading reading;
-  for (const char* name : MeterNames) reading.emplace_back(TextIn(settings, name), IntegerIn(settings, name));
+  for (const MeterValue& value : MeterValues) {
+    reading.emplace_back(TextIn(settings, value.Name), IntegerIn(settings, value.Name));
+  }
   return reading;
 }
 
@@ -123,8 +130,8 @@ bool ReadsAsWritten(const QByteArray& before, const QByteArray& after, const std
   const std::optional<Reading> was = ReadingOf(before);
   const std::optional<Reading> is = ReadingOf(after);
   if (!was || !is) return false;
-  for (std::size_t i = 0; i < std::size(MeterNames); ++i) {
-    if (QString::fromLatin1(MeterNames[i]).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
+  for (std::size_t i = 0; i < std::size(MeterValues); ++i) {
+    if (QString::fromLatin1(MeterValues[i].Name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
       if ((*was)[i] != (*is)[i]) return false;
     } else if (text ? (*is)[i].first != text : (*is)[i].second != integer) {
       return false;
@@ -186,12 +193,9 @@ bool QSettingsBackend::HoldsWhatTheMeterCannotRead(const QByteArray& file) {
   if (Store->status() == QSettings::FormatError) return true;
   // A value of the meter's that its read pass would skip (a list, a typed @Variant, a size that
   // is no number): the next write of it would change what the file says.
-  for (const char* name : {SettingsName::Cal, SettingsName::Source}) {
-    if (StoredName(QString::fromLatin1(name)) && !ReadText(name)) return true;
-  }
-  for (const char* name : {SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
-                           SettingsName::Msix, SettingsName::Left, SettingsName::Top}) {
-    if (StoredName(QString::fromLatin1(name)) && !ReadInteger(name)) return true;
+  for (const MeterValue& value : MeterValues) {
+    if (!StoredName(QString::fromLatin1(value.Name))) continue;
+    if (value.Text ? !ReadText(value.Name) : !ReadInteger(value.Name)) return true;
   }
   return false;
 }
