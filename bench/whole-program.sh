@@ -2,9 +2,10 @@
 # What the running meter costs, against what merely recording its input costs: the release build
 # metering for the given seconds under Xvfb with a private sound server, and in turns with it the
 # input-only recorder (parec with the meter's 12.5 ms fragments, writing to /dev/null) on the same
-# source, once with a moving programme signal and once with silence. Prints for each the CPU time
-# of the process (user + sys, % of one core), the meter's share of the X server, the peak resident
-# memory and, per thread, its CPU and its wake-ups a second (the times it slept and was woken:
+# source, once with a moving programme signal and once with silence. (Not at the same time: the
+# server would hand the meter its sound in the recorder's smaller pieces.) Prints for each the CPU
+# time of the process (the scheduler's run time of all its threads, % of one core), the meter's
+# share of the X server, the peak resident memory and, per thread, its CPU and its wake-ups a second (the times it slept and was woken:
 # voluntary context switches); with several runs,
 # the medians and the median of the meter-to-recorder ratio of each pair of runs. Then the meter's
 # CPU while it waits for a sound server that is gone, and the time from a close request (SIGTERM)
@@ -33,17 +34,19 @@ work=$(mktemp -d /tmp/ppm-bench.XXXXXX)
 trap 'session_stop; rm -rf "$work"' EXIT
 session_start "$work"
 session_settings 600 0 0 -12
-ticks=$(getconf CLK_TCK)
 
-# user + sys clock ticks of a process or a thread (the name in parentheses may hold blanks)
-cpu_ticks() { local stat; stat=$(cat "$1/stat"); stat=${stat##*) }; awk '{ print $12 + $13 }' <<<"$stat"; }
+# Nanoseconds a thread has run on a CPU (the scheduler's own count: exact, where user + sys time is
+# sampled at the clock tick and misses or over-counts a thread that runs in short bursts).
+cpu_ns() { awk '{ print $1 }' "$1/schedstat"; }
+# ... and a process: the sum over its threads.
+process_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
 
-# One line per thread: its name (blanks as _), its CPU ticks and its context switches so far.
+# One line per thread: its name (blanks as _), the nanoseconds it ran and its context switches so far.
 threads() {
   local task name
   for task in /proc/"$1"/task/*; do
     name=$(tr ' ' _ <"$task/comm")
-    echo "$name $(cpu_ticks "$task") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
+    echo "$name $(cpu_ns "$task") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
   done
 }
 
@@ -68,24 +71,24 @@ measure() {
   fi
   sleep 2  # start-up and the first paints are not part of the steady state
   local p0 x0 p1 x1 hwm
-  p0=$(cpu_ticks "/proc/$pid")
-  x0=$(cpu_ticks "/proc/$xvfb_pid")
+  p0=$(process_ns "$pid")
+  x0=$(process_ns "$xvfb_pid")
   threads "$pid" >"$work/threads0"
   sleep "$seconds"
-  p1=$(cpu_ticks "/proc/$pid")
-  x1=$(cpu_ticks "/proc/$xvfb_pid")
+  p1=$(process_ns "$pid")
+  x1=$(process_ns "$xvfb_pid")
   threads "$pid" >"$work/threads1"
   hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
   kill -TERM "$pid"
   wait "$pid" || true
-  awk -v l="$label" -v w="$what" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" -v h="$hwm" \
-    'BEGIN { printf "run %s %s %.3f %.3f %.1f\n", l, w, 100 * p / t / s, 100 * x / t / s, h / 1024 }' \
+  awk -v l="$label" -v w="$what" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v s="$seconds" -v h="$hwm" \
+    'BEGIN { printf "run %s %s %.3f %.3f %.1f\n", l, w, p / s / 1e7, x / s / 1e7, h / 1024 }' \
     >>"$work/results"
   # Threads by name: the same thread in both samples (a name may repeat; their sums are taken).
-  awk -v l="$label" -v w="$what" -v t="$ticks" -v s="$seconds" '
+  awk -v l="$label" -v w="$what" -v s="$seconds" '
     NR == FNR { c0[$1] += $2; z0[$1] += $3; next }
     { c1[$1] += $2; z1[$1] += $3 }
-    END { for (n in c1) printf "thread %s %s %s %.3f %.1f\n", l, w, n, 100 * (c1[n] - c0[n]) / t / s, (z1[n] - z0[n]) / s }
+    END { for (n in c1) printf "thread %s %s %s %.3f %.1f\n", l, w, n, (c1[n] - c0[n]) / s / 1e7, (z1[n] - z0[n]) / s }
   ' "$work/threads0" "$work/threads1" >>"$work/results"
   grep "^run $label $what " "$work/results" | tail -n 1 |
     awk '{ printf "%-9s %-8s %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", $2, $3, $4, $5, $6 }'
@@ -140,11 +143,11 @@ waiting() {
   "$session_top/scripts/private-pulse.sh" stop "$session_dir/pulse" >/dev/null
   sleep 4  # the needles fall to rest; from then on nothing on the screen changes
   local meter0 meter1
-  meter0=$(cpu_ticks "/proc/$pid")
+  meter0=$(process_ns "$pid")
   sleep "$seconds"
-  meter1=$(cpu_ticks "/proc/$pid")
-  awk -v m=$((meter1 - meter0)) -v t="$ticks" -v s="$seconds" \
-    'BEGIN { printf "waiting   meter %5.2f %% of one core while no sound server answers\n", 100 * m / t / s }' |
+  meter1=$(process_ns "$pid")
+  awk -v m=$((meter1 - meter0)) -v s="$seconds" \
+    'BEGIN { printf "waiting   meter %5.2f %% of one core while no sound server answers\n", m / s / 1e7 }' |
     tee -a "$work/results"
   begun=$(date +%s%N)
   kill -TERM "$pid"
