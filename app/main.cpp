@@ -23,6 +23,7 @@
 #include "app/WindowDestroyWatch.h"
 #include "app/unit1.h"
 #include "capture/pulse/PulseWaveInput.h"
+#include "capture/pulse/qt/QtPulseLoop.h"
 #include "capture/pulse/SourceList.h"
 #include "settings/qt/QSettingsBackend.h"
 #include "settings/qt/SettingsPath.h"
@@ -112,9 +113,11 @@ int main(int argc, char* argv[]) {
   });
 
   // A lost sound server is no failure: the device reconnects by itself, and the window shows
-  // that no sound comes meanwhile.
+  // that no sound comes meanwhile. Its events run on this thread, so that the recording wakes
+  // only the thread that draws.
   auto device = std::make_unique<ppm::PulseWaveInput>(
-      ppm::SoundLostFunction{}, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId});
+      ppm::SoundLostFunction{}, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId},
+      ppm::NewQtPulseLoop);
   ppm::SoundSources* sources = device.get();
   auto form1 = std::make_unique<ppm::TForm1>(
       std::move(device), std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()), sources);

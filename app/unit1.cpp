@@ -63,7 +63,7 @@ TForm1::TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBacken
 }
 
 TForm1::~TForm1() {
-  // The device's thread ends here, before the window and the meter it delivers to.
+  // The device's loop ends here, before the window and the meter it delivers to.
   StopDeliveries();
   Device.reset();
 }
@@ -119,7 +119,7 @@ void TForm1::FormCreate() {
     Sources->Choose(Settings.Source);
     std::weak_ptr<std::atomic<bool>> pending = SourcesUpdatePending;
     Sources->SetChangeCallback([this, open, pending] {
-      // Called on the device's thread: one update at a time goes to the GUI thread.
+      // Called from the device's loop, between its events: one update at a time is queued.
       const auto flag = open.lock();
       const auto waiting = pending.lock();
       if (!flag || !flag->load() || !waiting || waiting->exchange(true)) return;
@@ -127,7 +127,8 @@ void TForm1::FormCreate() {
     });
   }
   Running.OpenCapture([this, open](std::unique_ptr<CaptureBuffer> buffer) {
-    // Called on the device's thread: only hand the buffer to the GUI thread's queue.
+    // Called from the device's loop: the buffer only goes into the window's event queue, so that
+    // the engine takes it later, never from inside a device call.
     const auto flag = open.lock();
     if (flag && flag->load()) QCoreApplication::postEvent(this, new BufferEvent(std::move(buffer)));
   });

@@ -1,5 +1,6 @@
 #include "capture/pulse/PulseWaveInput.h"
 
+#include "capture/pulse/PulseLoop.h"
 #include "capture/pulse/SourceTracker.h"
 
 #include <pulse/pulseaudio.h>
@@ -49,8 +50,8 @@ std::string LostText(const char* what, int error) {
 constexpr pa_usec_t BufferPeriodUsec = 12500;
 constexpr int SilentBuffersToRest = 256;
 constexpr pa_usec_t RestingPeriodUsec = 500000;
-// The server sends the recorded sound in fragments of two buffers: each wake-up of the loop thread
-// fills two buffers, and the GUI thread takes both in one wake-up. The needles are presented about
+// The server sends the recorded sound in fragments of two buffers: each wake-up of the loop fills
+// two buffers, and the GUI thread takes both in one wake-up. The needles are presented about
 // 40 times a second anyway, so the picture moves as smoothly, a buffer later at most.
 constexpr std::uint32_t FragmentBytes = 2 * BufferBytes;
 // How long the recording may bring nothing before the meter says that no sound arrives: four
@@ -72,20 +73,23 @@ timeval In(pa_usec_t usec) {
 }  // namespace
 
 struct PulseWaveInput::Device {
-  Device(SoundLostFunction soundLost, StreamIdentity identity)
-      : SoundLost(std::move(soundLost)), Identity(std::move(identity)) {}
+  Device(SoundLostFunction soundLost, StreamIdentity identity, PulseLoopFactory newLoop)
+      : SoundLost(std::move(soundLost)),
+        Identity(std::move(identity)),
+        NewLoop(newLoop ? std::move(newLoop) : PulseLoopFactory(NewThreadedPulseLoop)) {}
 
   SoundLostFunction SoundLost;
   StreamIdentity Identity;
+  PulseLoopFactory NewLoop;
   std::function<void()> SourcesChanged;  // under the lock once open
   SourceTracker Tracker{[this] {
                           if (SourcesChanged) SourcesChanged();
                         },
                         [this](const std::string& source) { ReplaceStream(source); }};
-  pa_threaded_mainloop* Loop = nullptr;  // null while the device is closed
+  std::unique_ptr<PulseLoop> Loop;  // null while the device is closed
   pa_context* Context = nullptr;
   pa_stream* Stream = nullptr;
-  pa_defer_event* FillEvent = nullptr;   // runs a fill on the loop thread after an add
+  pa_defer_event* FillEvent = nullptr;   // runs a fill in the loop after an add
   pa_time_event* OpenTimer = nullptr;
   pa_time_event* SilenceClock = nullptr;  // hands back silent buffers while no sound can come
   pa_time_event* Watchdog = nullptr;      // the deadline for the next sound; fires on a stall
@@ -108,10 +112,10 @@ struct PulseWaveInput::Device {
   int SilentBuffers = 0;            // handed back since sound stopped coming
   int FailedReconnects = 0;         // since the server was lost
 
-  pa_mainloop_api* Api() const { return pa_threaded_mainloop_get_api(Loop); }
+  pa_mainloop_api* Api() const { return Loop->Api(); }
 
-  void Lock() const { pa_threaded_mainloop_lock(Loop); }
-  void Unlock() const { pa_threaded_mainloop_unlock(Loop); }
+  void Lock() const { Loop->Lock(); }
+  void Unlock() const { Loop->Unlock(); }
 
   WaveResult OpenLocked(DeliveryFunction deliver);
   bool ConnectStream(const char* source);
@@ -152,8 +156,9 @@ struct PulseWaveInput::Device {
   static void OnMoved(pa_stream* stream, void* self);
 };
 
-PulseWaveInput::PulseWaveInput(SoundLostFunction soundLost, StreamIdentity identity)
-    : State(std::make_unique<Device>(std::move(soundLost), std::move(identity))) {}
+PulseWaveInput::PulseWaveInput(SoundLostFunction soundLost, StreamIdentity identity,
+                               PulseLoopFactory newLoop)
+    : State(std::make_unique<Device>(std::move(soundLost), std::move(identity), std::move(newLoop))) {}
 
 PulseWaveInput::~PulseWaveInput() {
   if (State->Loop != nullptr) State->Teardown();
@@ -167,10 +172,9 @@ WaveResult PulseWaveInput::Open(const CaptureFormat& format, DeliveryFunction de
   Device& d = *State;
   if (d.Loop != nullptr) return ErrorAlreadyOpen;
   if (!IsMeterFormat(format)) return WaveErrBadFormat;
-  d.Loop = pa_threaded_mainloop_new();
+  d.Loop = d.NewLoop();
   if (d.Loop == nullptr) return ErrorFailed;
-  pa_threaded_mainloop_set_name(d.Loop, "ppm-capture");
-  if (pa_threaded_mainloop_start(d.Loop) < 0) {
+  if (!d.Loop->Start()) {
     d.Teardown();
     return ErrorFailed;
   }
@@ -279,7 +283,7 @@ void PulseWaveInput::Device::ReleaseStream() {
 bool PulseWaveInput::Device::WaitUntil(const std::function<bool()>& ready) {
   while (!ready()) {
     if (OpenTimedOut) return false;
-    pa_threaded_mainloop_wait(Loop);
+    Loop->Wait();
   }
   return true;
 }
@@ -298,8 +302,8 @@ WaveResult PulseWaveInput::AddBuffer(std::unique_ptr<CaptureBuffer> buffer) {
   buffer->Header.dwBytesRecorded = 0;
   d.Lock();
   d.Queue.push_back(std::move(buffer));
-  // Sound that waited for a buffer is copied on the loop thread, not here. Only then is the
-  // loop woken: in the steady state every fill has consumed all there was, and a wake-up per
+  // Sound that waited for a buffer is copied in the loop, not here. Only then is the loop
+  // woken: in the steady state every fill has consumed all there was, and a wake-up per
   // buffer would cost the thread a second round trip through the kernel. (The device's own flag,
   // not the stream's readable size: every call into libpulse asks the kernel for the process id.)
   if (d.Recording && d.Stream != nullptr && d.SoundWaiting) d.Api()->defer_enable(d.FillEvent, 1);
@@ -345,7 +349,7 @@ WaveResult PulseWaveInput::Reset() {
     pa_operation* flush = pa_stream_flush(d.Stream, nullptr, nullptr);
     if (flush != nullptr) pa_operation_unref(flush); else result = ErrorFailed;
   }
-  // Delivered under the lock, so that nothing the loop thread delivered earlier can be posted
+  // Delivered under the lock, so that nothing the loop delivered earlier can be posted
   // after these.
   while (!d.Queue.empty()) d.DeliverFront();
   d.Unlock();
@@ -409,8 +413,9 @@ WaveResult PulseWaveInput::Close() {
 }
 
 // Copies recorded bytes into the queued buffers, oldest first, and delivers the full ones, all
-// together at the end: the GUI thread then wakes once for them, and finds the loop's lock free
-// when it queues the next buffer rather than waiting for the rest of the fill. Bytes for which no
+// together at the end: the GUI thread then takes them in one go (and, with the loop on a thread of
+// its own, wakes once for them and finds the loop's lock free when it queues the next buffer
+// rather than waiting for the rest of the fill). Bytes for which no
 // buffer is queued stay with the stream until the next add.
 void PulseWaveInput::Device::Fill() {
   FillQueue();
@@ -480,7 +485,7 @@ void PulseWaveInput::Device::DeliverFront() {
 }
 
 // The server went away or ended the recording: the meter goes on in silence and reconnects.
-// Runs on the loop thread, inside the failing object's callback, so the objects go later.
+// Runs in the loop, inside the failing object's callback, so the objects go later.
 void PulseWaveInput::Device::ReportLost(std::string text) {
   if (!Opened || LostReported) return;
   LostReported = true;
@@ -584,9 +589,8 @@ void PulseWaveInput::Device::Teardown() {
   }
   DropConnection();
   Unlock();
-  pa_threaded_mainloop_stop(Loop);
-  pa_threaded_mainloop_free(Loop);
-  Loop = nullptr;
+  Loop->Stop();
+  Loop.reset();
   Queue.clear();
   FrontFilledBytes = 0;
   PeekOffsetBytes = 0;
@@ -611,7 +615,7 @@ void PulseWaveInput::Device::OnContextState(pa_context* context, void* self) {
   } else if (!PA_CONTEXT_IS_GOOD(state)) {
     d.ReportLost(LostText("the connection to the sound server was lost", pa_context_errno(context)));
   }
-  pa_threaded_mainloop_signal(d.Loop, 0);
+  d.Loop->Signal();
 }
 
 void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
@@ -628,7 +632,7 @@ void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
   } else if (!PA_STREAM_IS_GOOD(state)) {
     d.ReportLost(LostText("the sound server ended the recording", pa_context_errno(d.Context)));
   }
-  pa_threaded_mainloop_signal(d.Loop, 0);
+  d.Loop->Signal();
 }
 
 void PulseWaveInput::Device::OnSilenceTick(pa_mainloop_api*, pa_time_event*, const struct timeval*,
@@ -671,7 +675,7 @@ void PulseWaveInput::Device::OnOpenTimeout(pa_mainloop_api*, pa_time_event*, con
                                            void* self) {
   auto& d = *static_cast<Device*>(self);
   d.OpenTimedOut = true;
-  pa_threaded_mainloop_signal(d.Loop, 0);
+  d.Loop->Signal();
 }
 
 void PulseWaveInput::Device::OnFill(pa_mainloop_api* api, pa_defer_event* event, void* self) {

@@ -1,19 +1,21 @@
 #pragma once
 // The meter's sound input on Linux: a PulseAudio record stream on the chosen source (the default
-// one unless told otherwise), standing for device 0. It has one thread of its own, PulseAudio's threaded main loop, which copies the
-// recorded bytes into the queued buffers in the order they were added and hands each full buffer
-// to the delivery function given at the open. The GUI thread makes every other call.
+// one unless told otherwise), standing for device 0. Its loop (PulseAudio's threaded main loop,
+// unless the maker gives another) copies the recorded bytes into the queued buffers in the order
+// they were added and hands each full buffer to the delivery function given at the open. The GUI
+// thread makes every other call.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "capture/SoundSources.h"
+#include "capture/pulse/PulseLoop.h"
 #include "capture/WaveInput.h"
 
 namespace ppm {
 
-// Told once, from the device's thread, when the sound server or the stream fails while the
+// Told once, from the device's loop, when the sound server or the stream fails while the
 // device is open, so that the meter does not stand frozen without a word: the text says what
 // happened, ready to be shown. Nothing is delivered after it until a reset.
 using SoundLostFunction = std::function<void(const std::string& text)>;
@@ -28,8 +30,10 @@ struct StreamIdentity {
 
 class PulseWaveInput final : public WaveInput, public SoundSources {
  public:
-  explicit PulseWaveInput(SoundLostFunction soundLost = {}, StreamIdentity identity = {});
-  // Closes the device if it is open: the thread stops, and nothing is delivered after this.
+  // newLoop makes the loop for each open; without one, a loop on a thread of its own.
+  explicit PulseWaveInput(SoundLostFunction soundLost = {}, StreamIdentity identity = {},
+                          PulseLoopFactory newLoop = {});
+  // Closes the device if it is open: the loop stops, and nothing is delivered after this.
   ~PulseWaveInput() override;
   PulseWaveInput(const PulseWaveInput&) = delete;
   PulseWaveInput& operator=(const PulseWaveInput&) = delete;

@@ -23,7 +23,7 @@ namespace ppm {
 
 class SourceTracker {
  public:
-  // changed: called on the loop thread whenever the picture changed. replace: asked to put a new
+  // changed: called in the device's loop whenever the picture changed. replace: asked to put a new
   // record stream on the source in place of the one it has (see above); it calls NewStream.
   SourceTracker(std::function<void()> changed, std::function<void(const std::string&)> replace)
       : Changed(std::move(changed)), Replace(std::move(replace)) {}

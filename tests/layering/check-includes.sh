@@ -10,6 +10,7 @@ declare -A allowed=(
   [core]="core"
   [capture]="core capture"
   [capture/pulse]="core capture capture/pulse"
+  [capture/pulse/qt]="core capture capture/pulse capture/pulse/qt"
   [display]="core display"
   [display/qt]="core display display/qt"
   [meter]="core capture display meter"

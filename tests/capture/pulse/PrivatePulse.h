@@ -1,6 +1,8 @@
 #pragma once
 // A private PulseAudio daemon for one test, started and stopped through the project's script, and
-// the meter window's event queue as the real device fills it from its own thread.
+// the meter window's event queue as the real device fills it from its loop: PulseAudio's own
+// thread or, with PPM_TEST_PULSE_LOOP=qt, this thread's Qt event loop as in the meter, which the
+// waits below then run.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -20,11 +22,54 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "capture/WaveInput.h"
+#include "capture/pulse/PulseLoop.h"
+#include "capture/pulse/qt/QtPulseLoop.h"
 
 extern char** environ;
 
 namespace ppm::test {
+
+inline bool OnQtLoop() {
+  const char* loop = std::getenv("PPM_TEST_PULSE_LOOP");
+  return loop != nullptr && std::string(loop) == "qt";
+}
+
+// The loop the devices of the tests run on.
+inline PulseLoopFactory TestLoop() { return OnQtLoop() ? PulseLoopFactory(NewQtPulseLoop) : nullptr; }
+
+// Lets the device's events run for at most the given time: on the Qt loop, until something
+// happened; otherwise the device's thread runs them and this one sleeps.
+inline void LetRun(std::chrono::milliseconds most) {
+  if (!OnQtLoop()) {
+    std::this_thread::sleep_for(most);
+    return;
+  }
+  QTimer latest;  // ends the wait at the latest then
+  latest.setSingleShot(true);
+  latest.start(most);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Waits at most timeout for ready() under the lock, letting the device's events run meanwhile.
+template <typename Ready>
+bool WaitUnder(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+               std::chrono::milliseconds timeout, Ready ready) {
+  if (!OnQtLoop()) return changed.wait_for(lock, timeout, ready);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ready()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) return false;
+    lock.unlock();
+    LetRun(left);
+    lock.lock();
+  }
+  return true;
+}
 
 // Points PULSE_SERVER at the private daemon for the whole process, so that nothing can reach the
 // user's own sound server. PPM_TEST_SOUND_SERVER=pipewire makes it a private PipeWire with its
@@ -137,7 +182,7 @@ class DeliveryRecorder {
   // The oldest delivered buffer, waiting at most timeout; null when none came.
   std::unique_ptr<CaptureBuffer> WaitNext(std::chrono::milliseconds timeout) {
     std::unique_lock lock(Mutex);
-    if (!Arrived.wait_for(lock, timeout, [this] { return !Pending.empty(); })) return nullptr;
+    if (!WaitUnder(lock, Arrived, timeout, [this] { return !Pending.empty(); })) return nullptr;
     std::unique_ptr<CaptureBuffer> buffer = std::move(Pending.front());
     Pending.pop_front();
     return buffer;
@@ -170,7 +215,7 @@ class LostRecorder {
   }
   std::vector<std::string> WaitFor(std::chrono::milliseconds timeout) {
     std::unique_lock lock(Mutex);
-    Arrived.wait_for(lock, timeout, [this] { return !Texts.empty(); });
+    WaitUnder(lock, Arrived, timeout, [this] { return !Texts.empty(); });
     return Texts;
   }
 

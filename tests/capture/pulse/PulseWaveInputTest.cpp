@@ -61,7 +61,7 @@ class PulseCaptureTest : public ::testing::Test {
   PrivatePulse Daemon;
   DeliveryRecorder Deliveries;
   LostRecorder Lost;
-  PulseWaveInput Device{Lost.Function()};
+  PulseWaveInput Device{Lost.Function(), {}, test::TestLoop()};
   ThrowingErrorReporter Errors;
   CaptureState State;
   std::vector<std::byte> Recorded;
@@ -288,7 +288,7 @@ class PulseWithoutServerTest : public ::testing::Test {
 };
 
 TEST_F(PulseWithoutServerTest, EngineReportsTheOpenFailure) {
-  PulseWaveInput device;
+  PulseWaveInput device{{}, {}, test::TestLoop()};
   ThrowingErrorReporter errors;
   CaptureState state;
   try {
@@ -310,7 +310,7 @@ TEST_F(PulseWithoutServerTest, ServerThatNeverAnswersFailsTheOpenAfterItsDeadlin
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 4), 0);
 
-  PulseWaveInput device;
+  PulseWaveInput device{{}, {}, test::TestLoop()};
   const auto begun = std::chrono::steady_clock::now();
   EXPECT_NE(device.Open(MeterFormat(), [](std::unique_ptr<CaptureBuffer>) {}), WaveOk);
   EXPECT_GE(std::chrono::steady_clock::now() - begun, 2s) << "gave up before its deadline";
@@ -318,7 +318,7 @@ TEST_F(PulseWithoutServerTest, ServerThatNeverAnswersFailsTheOpenAfterItsDeadlin
 }
 
 TEST(PulseWaveInputFormat, OnlyTheMeterFormatIsAccepted) {
-  PulseWaveInput device;
+  PulseWaveInput device{{}, {}, test::TestLoop()};
   EXPECT_EQ(device.QueryFormat(MeterFormat()), WaveOk);
   const std::vector<CaptureFormat> others = {
       {3, 2, 48000, 192000, 4, 16, 0},     {WaveFormatPcm, 1, 48000, 96000, 2, 16, 0},

@@ -70,7 +70,7 @@ std::optional<std::chrono::milliseconds> Within(std::chrono::milliseconds limit,
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                    start);
     }
-    std::this_thread::sleep_for(10ms);
+    test::LetRun(10ms);
   }
   return std::nullopt;
 }
@@ -132,7 +132,7 @@ class SourceChoiceTest : public ::testing::Test {
   std::string MicModule;
   DeliveryRecorder Deliveries;
   LostRecorder Lost;
-  PulseWaveInput Device{Lost.Function()};
+  PulseWaveInput Device{Lost.Function(), {}, test::TestLoop()};
   ThrowingErrorReporter Errors;
   CaptureState State;
   std::vector<std::byte> Recorded;
