@@ -1,6 +1,7 @@
 #include "display/qt/QtMeterCanvas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -75,6 +76,8 @@ QtMeterCanvas::~QtMeterCanvas() {
 void QtMeterCanvas::Release() {
   if (Target.isActive()) Target.end();
   BoundBits = nullptr;
+  // Whoever paints on the image now may change what the last run left.
+  LastRunStands = false;
 }
 
 bool QtMeterCanvas::BindSurface() {
@@ -90,6 +93,8 @@ bool QtMeterCanvas::BindSurface() {
   PrepareForMeter(Target);
   BoundBits = Surface.constBits();
   *TargetState = PainterState{};
+  // A new pixel buffer holds nothing a clipped run drew.
+  LastRunStands = false;
   if (Surface.size() != BoundSize) {
     BoundSize = Surface.size();
     if (ScratchPainter.isActive()) ScratchPainter.end();
@@ -155,11 +160,19 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
       (kind == ShapeKind::Line ? LineReach(from, to, PenWidthPx) : EllipseReach(box, PenWidthPx)) &
       ClipOrImage();
   if (Mode == Drawing::Plain) {
+    Disturb();
     DrawPlain(kind, box, from, to);
     Touch(reach);
     return;
   }
-  ShapeKey key;
+  RunShape shape;
+  shape.Reach = reach;
+  shape.From = from;
+  shape.To = to;
+  shape.PenWidthPx = PenWidthPx;
+  shape.Pen = PenPixel;
+  shape.Brush = BrushPixel;
+  ShapeKey& key = shape.Key;
   key.Kind = kind;
   key.PenWidthPx = IsOnePixelPen(PenWidthPx) ? 1 : PenWidthPx;
   if (kind == ShapeKind::Line) {
@@ -180,11 +193,73 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
     key.ClipX2 = Clip->right();
     key.ClipY2 = Clip->bottom();
   }
+  if (!InRun) {
+    Disturb();
+    DrawCached(shape);
+    return;
+  }
+  Run.push_back(shape);
+  const std::size_t index = Run.size() - 1;
+  if (Held == index && LastRunStands && index < LastRun.size() && LastRun[index].SameDrawing(shape)) {
+    ++Held;
+    return;
+  }
+  DrawHeld();
+  DrawCached(shape);
+}
+
+// One remembered shape with the pen, brush and width it was given.
+void QtMeterCanvas::DrawCached(const RunShape& shape) {
+  const std::int32_t width = std::exchange(PenWidthPx, shape.PenWidthPx);
+  const QRgb pen = std::exchange(PenPixel, shape.Pen);
+  const QRgb brush = std::exchange(BrushPixel, shape.Brush);
   ShapeRuns uncached;
-  const ShapeRuns* runs = Cache.Find(key);
-  if (runs == nullptr) runs = RunsOf(key, reach, from, to, uncached);
+  const ShapeRuns* runs = Cache.Find(shape.Key);
+  if (runs == nullptr) runs = RunsOf(shape.Key, shape.Reach, shape.From, shape.To, uncached);
   Replay(*runs);
   for (const QRect& band : runs->Bands) Touch(band);
+  PenWidthPx = width;
+  PenPixel = pen;
+  BrushPixel = brush;
+}
+
+// The run's held shapes, drawn now: the run no longer repeats the last one.
+void QtMeterCanvas::DrawHeld() {
+  for (std::size_t i = 0; i < Held; ++i) DrawCached(Run[i]);
+  Held = 0;
+  LastRunStands = false;
+}
+
+void QtMeterCanvas::BeginRun() {
+  InRun = true;
+  RunPure = true;
+  Held = 0;
+  Run.clear();
+}
+
+void QtMeterCanvas::EndRun() {
+  if (!InRun) return;
+  InRun = false;
+  if (Held == Run.size() && LastRunStands && Run.size() == LastRun.size()) {
+    // The very drawing of the last run, on what it left: every pixel stays.
+    Held = 0;
+    return;
+  }
+  DrawHeld();
+  if (RunPure) {
+    std::swap(LastRun, Run);
+    LastRunStands = true;
+  }
+}
+
+// A drawing that is no remembered line or disc of a run: what the surface holds is no longer what
+// the last run left, and a run under way can no longer stand for the next one.
+void QtMeterCanvas::Disturb() {
+  if (InRun) {
+    DrawHeld();
+    RunPure = false;
+  }
+  LastRunStands = false;
 }
 
 void QtMeterCanvas::DrawPlain(ShapeKind kind, const QRect& box, QPoint from, QPoint to) {
@@ -251,6 +326,7 @@ void QtMeterCanvas::Replay(const ShapeRuns& runs) {
 
 void QtMeterCanvas::Polygon(std::span<const Point> points) {
   if (points.empty() || !BindSurface()) return;
+  Disturb();
   SyncTarget();
   QPolygon polygon;
   for (const Point& point : points) polygon << QPoint(point.X, point.Y);
@@ -262,6 +338,7 @@ void QtMeterCanvas::Polygon(std::span<const Point> points) {
 void QtMeterCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   const QRect rect = NormalisedRect(x1, y1, x2, y2);
   if (rect.isEmpty() || !BindSurface()) return;
+  Disturb();
   TargetState->SyncClip(Target, Clip);
   Target.fillRect(rect, QColor::fromRgb(BrushPixel));
   Touch(rect & ClipOrImage());
@@ -269,6 +346,7 @@ void QtMeterCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
 
 void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   if (!BindSurface()) return;
+  Disturb();
   QFont font = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
   font.setPixelSize(FontPixelSize(FontSizePt));
   font.setStyleStrategy(QFont::NoAntialias);
@@ -288,9 +366,14 @@ void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
 
 void QtMeterCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,
                                 std::int32_t y2) {
+  EndRun();
   Clip = NormalisedRect(x1, y1, x2, y2);
+  BeginRun();
 }
 
-void QtMeterCanvas::ClearClip() { Clip.reset(); }
+void QtMeterCanvas::ClearClip() {
+  EndRun();
+  Clip.reset();
+}
 
 }  // namespace ppm

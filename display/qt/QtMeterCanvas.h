@@ -77,6 +77,26 @@ class QtMeterCanvas final : public MeterCanvas {
   void Replay(const ShapeRuns& runs);
   void Touch(const QRect& rect);
 
+  // A line or disc of a clipped run, with what decides its pixels and their colours.
+  struct RunShape {
+    ShapeKey Key;
+    QRect Reach;
+    QPoint From, To;
+    std::int32_t PenWidthPx = 1;
+    QRgb Pen = 0;
+    QRgb Brush = 0;
+    // The same pixels in the same colours (a line has no use for the brush).
+    bool SameDrawing(const RunShape& other) const {
+      return Key == other.Key && Pen == other.Pen &&
+             (Key.Kind != ShapeKind::Ellipse || Brush == other.Brush);
+    }
+  };
+  void DrawCached(const RunShape& shape);
+  void DrawHeld();
+  void BeginRun();
+  void EndRun();
+  void Disturb();
+
   QImage& Surface;
   const Drawing Mode;
 
@@ -103,6 +123,19 @@ class QtMeterCanvas final : public MeterCanvas {
 
   static constexpr std::size_t MaxDrawnRects = 256;
   std::vector<QRect> Drawn;  // what was drawn since the last TakeDrawnRegion
+
+  // The lines and discs between a SetClipRect and its ClearClip (the needles: both erased, the
+  // ticks, both drawn again). Each overwrites a fixed set of pixels with one colour, so a run that
+  // repeats the last one exactly, with nothing drawn in between, leaves every pixel as it is: a
+  // needle at rest. While a run matches the last one its shapes are held back; if it matches to its
+  // end they are dropped (nothing drawn, nothing to present), and at the first difference the held
+  // ones are drawn, in order, before it.
+  bool InRun = false;
+  bool RunPure = true;        // only lines and discs so far: the run can stand for the next one
+  bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn since
+  std::size_t Held = 0;       // the run's first shapes, not drawn yet
+  std::vector<RunShape> Run;
+  std::vector<RunShape> LastRun;
 };
 
 }  // namespace ppm

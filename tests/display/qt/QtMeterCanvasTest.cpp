@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <array>
 
 #include <QFontInfo>
@@ -200,6 +202,63 @@ TEST_P(CanvasPixelsTest, DrawnRegionHoldsEveryChangedPixelAndIsThenForgotten) {
   }
   EXPECT_TRUE(QRegion(0, 0, 597, 184).united(QRect(259, 38, 20, 20)).contains(drawn.boundingRect()));
   EXPECT_TRUE(meter.Canvas.TakeDrawnRegion().isEmpty());
+}
+
+// A needle at rest is erased and drawn back along the same line every buffer: the cached canvas
+// leaves such a repeat undrawn and has nothing to present for it, and draws a run again whenever it
+// differs from the last one or anything was drawn since. The pixels stay those of plain drawing.
+TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawingDrawsIt) {
+  MeterSurface cached(600, Drawing::Cached);
+  MeterSurface plain(600, Drawing::Plain);
+  const auto both = [&](const auto& step) {
+    step(cached);
+    step(plain);
+  };
+  both([](MeterSurface& meter) { meter.Paint(); });
+  cached.Canvas.TakeDrawnRegion();
+
+  struct Step {
+    const char* What;
+    std::function<void(MeterSurface&)> Draw;
+    bool Drawn;  // whether the cached canvas has anything to present afterwards
+  };
+  // A needle's erase line lies where the last cycle drew it: a needle that stopped is still
+  // erased along its old line once, and only the cycle after that repeats the one before.
+  const auto needles = [](std::int32_t a, std::int32_t b) {
+    return [a, b](MeterSurface& m) { m.Needles(a, b); };
+  };
+  const std::vector<Step> steps = {
+      {"the first needles after the repaint (erased on the pivot row)", needles(30, 90), true},
+      {"the needles stopped: erased on their lines", needles(30, 90), true},
+      {"a repeat", needles(30, 90), false},
+      {"and another", needles(30, 90), false},
+      {"B moves (the run differs only near its end)", needles(30, 91), true},
+      {"B stopped: erased on its old line", needles(30, 91), true},
+      {"a repeat", needles(30, 91), false},
+      {"A moves (the run differs near its start)", needles(200, 91), true},
+      {"A stopped", needles(200, 91), true},
+      {"a lamp between", [](MeterSurface& m) { m.Lamp(true, true); }, true},
+      {"the same run after the lamp", needles(200, 91), true},
+      {"a repeat", needles(200, 91), false},
+      {"a repaint between", [](MeterSurface& m) { m.Paint(); }, true},
+      {"the needles after the repaint", needles(200, 91), true},
+      {"erased on their lines again", needles(200, 91), true},
+      {"a repeat", needles(200, 91), false},
+      {"the numerals between", [](MeterSurface& m) { m.Confirm(); }, true},
+      {"the same run after them", needles(200, 91), true},
+      {"a repeat", needles(200, 91), false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(&step - steps.data()) + ": " + step.What);
+    const QImage before = cached.Image.copy();
+    both(step.Draw);
+    const QRegion drawn = cached.Canvas.TakeDrawnRegion();
+    EXPECT_EQ(!drawn.isEmpty(), step.Drawn);
+    if (!step.Drawn) {
+      EXPECT_EQ(cached.Image, before);
+    }
+    ASSERT_EQ(cached.Image, plain.Image);
+  }
 }
 
 TEST(FontPixelSizeTest, PointsAt96DotsPerInchRoundedAndBounded) {
