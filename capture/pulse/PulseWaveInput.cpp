@@ -106,6 +106,7 @@ struct PulseWaveInput::Device {
   bool Opened = false;              // Open succeeded: from now on a failure is a loss
   bool LostReported = false;
   bool OpenTimedOut = false;
+  bool StallSuspected = false;      // the stall deadline passed; one more pass decides
   InputCondition Condition = InputCondition::Sounding;
   std::string ConditionText;        // why no sound comes, for the tooltip
   bool ReconnectPending = false;    // an attempt is scheduled
@@ -138,6 +139,7 @@ struct PulseWaveInput::Device {
   void SetCondition(InputCondition condition, std::string text);
   void DeliverSilence();
   void ArmTimer(pa_time_event*& event, pa_usec_t delay, pa_time_event_cb_t callback);
+  void WatchForSound();
 
   static void OnSilenceTick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                             void* self);
@@ -321,7 +323,7 @@ WaveResult PulseWaveInput::Start() {
     if (uncork != nullptr) {
       pa_operation_unref(uncork);
       d.Recording = true;
-      d.ArmTimer(d.Watchdog, StallUsec, Device::OnWatchdog);
+      d.WatchForSound();
       result = WaveOk;
     }
   }
@@ -502,7 +504,7 @@ void PulseWaveInput::Device::SetCondition(InputCondition condition, std::string 
   if (Condition == InputCondition::Sounding) {
     if (SilenceClock != nullptr) Api()->time_free(SilenceClock);
     SilenceClock = nullptr;
-    if (Recording) ArmTimer(Watchdog, StallUsec, OnWatchdog);
+    if (Recording) WatchForSound();
   } else if (SilenceClock == nullptr) {
     SilentBuffers = 0;
     ArmTimer(SilenceClock, BufferPeriodUsec, OnSilenceTick);
@@ -518,6 +520,12 @@ void PulseWaveInput::Device::ArmTimer(pa_time_event*& event, pa_usec_t delay,
   } else {
     event = Api()->time_new(Api(), &when, callback, this);
   }
+}
+
+// The deadline for the next sound, from now.
+void PulseWaveInput::Device::WatchForSound() {
+  StallSuspected = false;
+  ArmTimer(Watchdog, StallUsec, OnWatchdog);
 }
 
 // The front buffer, with what it holds, made up with silence and handed back.
@@ -567,7 +575,7 @@ void PulseWaveInput::Device::ConnectRecoveredStream() {
 // The tracker's answer to a move the server would get wrong: a new stream on the source, recording
 // if the old one was. The queued buffers wait for it; the watch for silence starts again with it.
 void PulseWaveInput::Device::ReplaceStream(const std::string& source) {
-  if (Recording) ArmTimer(Watchdog, StallUsec, OnWatchdog);
+  if (Recording) WatchForSound();
   if (!StartRecordStream(source.c_str(), !Recording)) {
     ReportLost(LostText("the recording could not be moved", pa_context_errno(Context)));
   }
@@ -624,7 +632,7 @@ void PulseWaveInput::Device::OnStreamState(pa_stream* stream, void* self) {
   if (d.Opened && state == PA_STREAM_READY) {
     // A stream after a loss, or in place of one the server would have moved wrongly.
     d.LostReported = false;
-    if (d.Recording) d.ArmTimer(d.Watchdog, StallUsec, OnWatchdog);
+    if (d.Recording) d.WatchForSound();
     d.Tracker.SetStream(stream);
     if (d.Condition == InputCondition::NoServer) d.SetCondition(InputCondition::Sounding, {});
   } else if (d.Opened && d.Condition == InputCondition::NoServer) {
@@ -647,6 +655,14 @@ void PulseWaveInput::Device::OnSilenceTick(pa_mainloop_api*, pa_time_event*, con
 void PulseWaveInput::Device::OnWatchdog(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                                         void* self) {
   auto& d = *static_cast<Device*>(self);
+  // Sound that came while the loop was held up (on the GUI thread, by a busy window) waits in
+  // the stream, and the loop runs the timers that are due before it reads: the stall stands only
+  // if the next pass, after that reading, still brought nothing.
+  if (!d.StallSuspected) {
+    d.StallSuspected = true;
+    d.ArmTimer(d.Watchdog, 0, OnWatchdog);
+    return;
+  }
   // The deadline passed with nothing recorded; the watch begins again when sound does.
   d.Api()->time_free(d.Watchdog);
   d.Watchdog = nullptr;
@@ -667,7 +683,7 @@ void PulseWaveInput::Device::OnReadable(pa_stream*, std::size_t, void* self) {
     return;
   }
   // Sound came, also when no buffer is queued for it yet: the stall deadline moves on.
-  d.ArmTimer(d.Watchdog, StallUsec, OnWatchdog);
+  d.WatchForSound();
   d.Fill();
 }
 

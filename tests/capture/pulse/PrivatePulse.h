@@ -159,10 +159,12 @@ class ChildProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool Running() const { return Pid > 0; }
-  void Stop() {
+  // Asks the program to end (SIGTERM) and answers its exit status, as Wait.
+  int Terminate() {
     if (Pid > 0) kill(Pid, SIGTERM);
-    Wait();
+    return Wait();
   }
+  void Stop() { Terminate(); }
 
  private:
   pid_t Pid = -1;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +57,31 @@ class PulseCaptureTest : public ::testing::Test {
     if (!State.Closing) QueueBuffer(State, Errors, CyclePrepareFailureText, CycleAddFailureText);
     if (CloseIfDrained(State)) CloseGranted = CaptureCloseQuery(State);
     return true;
+  }
+
+  // Whether the last four buffers hold anything but silence.
+  bool Sounding() const {
+    return std::any_of(Recorded.end() - std::min<std::size_t>(Recorded.size(), 2400 * 4), Recorded.end(),
+                       [](std::byte b) { return b != std::byte{0}; });
+  }
+  // Runs cycles on fresh recordings until one sounds, for at most limit.
+  bool SoundWithin(std::chrono::milliseconds limit) {
+    Recorded.clear();
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      if (!RunCycle()) return false;
+      if (Sounding()) return true;
+    }
+    return false;
+  }
+  // A player of a known signal of the given seconds into the null sink, with a media player's
+  // short latency.
+  ChildProcess PlaySignal(int seconds) {
+    const std::vector<std::byte> signal = TestSignal(48000 * seconds);
+    const std::string file = Daemon.Dir + "/signal.raw";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
+    return ChildProcess({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
+                         "--channels=2", "--latency-msec=20", "--device=ppm_null", file});
   }
 
   PrivatePulse Daemon;
@@ -214,27 +240,10 @@ TEST_F(PulseCaptureTest, WithoutAServerTheBuffersComeBackAsSilenceAndTheCloseDra
 // monitor stays silent there (parec's too) while a new one hears the output: that part is the
 // PulseAudio daemon's only.
 TEST_F(PulseCaptureTest, ASuspendedOutputReadsAsSilenceUntilItIsResumed) {
-  const std::vector<std::byte> signal = TestSignal(48000 * 15);
-  const std::string file = Daemon.Dir + "/signal.raw";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
-  ChildProcess player({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
-                       "--channels=2", "--latency-msec=20", "--device=ppm_null", file});
+  ChildProcess player = PlaySignal(15);
   OpenAndStart();
-  const auto sounding = [this] {
-    return std::any_of(Recorded.end() - std::min<std::size_t>(Recorded.size(), 2400 * 4), Recorded.end(),
-                       [](std::byte b) { return b != std::byte{0}; });
-  };
-  const auto soundWithin = [&](std::chrono::milliseconds limit) {
-    Recorded.clear();
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-      if (!RunCycle()) return false;
-      if (sounding()) return true;
-    }
-    return false;
-  };
   // An idle null sink's first block takes about two seconds to reach its monitor.
-  ASSERT_TRUE(soundWithin(5s)) << "the played signal never arrived";
+  ASSERT_TRUE(SoundWithin(5s)) << "the played signal never arrived";
 
   ASSERT_EQ(std::system("pactl suspend-sink ppm_null 1"), 0);
   Recorded.clear();
@@ -254,7 +263,7 @@ TEST_F(PulseCaptureTest, ASuspendedOutputReadsAsSilenceUntilItIsResumed) {
     return;
   }
   const auto resumed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(soundWithin(5s)) << "no sound after the resume";
+  EXPECT_TRUE(SoundWithin(5s)) << "no sound after the resume";
   std::printf("sound again %lld ms after the resume\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - resumed)
@@ -262,6 +271,26 @@ TEST_F(PulseCaptureTest, ASuspendedOutputReadsAsSilenceUntilItIsResumed) {
   EXPECT_EQ(Device.Metered().Condition, InputCondition::Sounding);
   EXPECT_EQ(State.BuffersOut, 3);
   EXPECT_TRUE(Errors.Texts.empty());
+  player.Stop();
+}
+
+// The window held up for longer than the stall deadline while sound flows (on the Qt loop the
+// device's events wait meanwhile): the sound that waited is metered, and no stall is told of.
+TEST_F(PulseCaptureTest, AHoldUpWhileSoundFlowsIsNoStall) {
+  ChildProcess player = PlaySignal(15);
+  // Told in the device's loop, where the device may not be asked anything: counted only. While the
+  // sound flows nothing else changes, so any word after it began is a stall told.
+  std::atomic<int> told{0};
+  Device.SetChangeCallback([&told] { ++told; });
+  OpenAndStart();
+  ASSERT_TRUE(SoundWithin(5s)) << "the played signal never arrived";
+  const int toldBefore = told;
+  for (int holdUp = 0; holdUp < 3; ++holdUp) {
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(SoundWithin(1s)) << "no sound after hold-up " << holdUp;
+  }
+  EXPECT_EQ(told, toldBefore);
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::Sounding);
   player.Stop();
 }
 

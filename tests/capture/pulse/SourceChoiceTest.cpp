@@ -334,8 +334,8 @@ TEST_F(SourceCommandLine, SourceMetersTheNamedSourceForThisRun) {
   ChildProcess meter({"env", "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config, PPM_METER,
                       "--source", "ppm_other.monitor"});
   EXPECT_TRUE(Within(5s, [] { return StreamSource() == "ppm_other.monitor"; })) << StreamSource();
-  Shell("pkill -TERM -f 'ppm-meter --source ppm_other.monitor'");
-  EXPECT_EQ(meter.Wait(), 0);
+  // This meter alone: the same test may run at the same time against another server or loop.
+  EXPECT_EQ(meter.Terminate(), 0);
   EXPECT_EQ(Shell("grep -c '^Source=' '" + config + "/Moswick/Korvane.conf'"), "0\n");
 }
 
