@@ -51,8 +51,9 @@ void PreferXcbOnWayland() {
 // Qt's defaults for the X11 connection as this meter wants them, unless the user chose otherwise.
 // The meter presents a few small rectangles 40 times a second: through a shared-memory image each
 // present waits for the X server's round trip and brings a completion event back, while the plain
-// socket path costs neither. The GLib event loop adds work to each of the 80 wake-ups a second that
-// Qt's own loop does not.
+// socket path costs neither. The GLib event loop adds work to each of the 40 wake-ups a second
+// (the recording's and the drawing's: the sound input's events run on this loop) that Qt's own
+// loop does not.
 void LightweightEventDefaults() {
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");

@@ -13,7 +13,10 @@
 #
 #   bench/whole-program.sh [seconds] [runs]     (builds build/release first)
 #   PPM_BENCH_METER=<ppm-meter> bench/whole-program.sh ...   measures that build of the meter
-#                                                            instead (an earlier one, to compare)
+#                                                            instead
+#   PPM_BENCH_BEFORE=<ppm-meter> bench/whole-program.sh ...  measures that build too, in turns
+#                                                            with the others ("before": an
+#                                                            earlier one, to compare)
 #
 # On a shared or virtual machine single figures scatter by half a percentage point; the ratio of
 # two runs side by side scatters much less.
@@ -27,6 +30,7 @@ runs=${2:-1}
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 meter=${PPM_BENCH_METER:-$session_top/build/release/app/ppm-meter}
+before=${PPM_BENCH_BEFORE:-}
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 
 . ./scripts/headless-session.sh
@@ -58,8 +62,8 @@ measure() {
   shift 2
   session_play "$@"
   local pid
-  if [ "$what" = meter ]; then
-    "$meter" &
+  if [ "$what" != recorder ]; then
+    if [ "$what" = meter ]; then "$meter" & else "$before" & fi
     pid=$!
     until xdotool search --name '^ PPM$' >/dev/null 2>&1; do
       kill -0 "$pid" 2>/dev/null || { echo "the meter ended at start" >&2; exit 1; }
@@ -103,16 +107,22 @@ summary() {
       for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
     }
-    BEGIN { nm = 0; nr = 0; nk = 0 }
+    BEGIN { nm = 0; nr = 0; nb = 0; nk = 0 }
     $1 == "run" && $2 == l && $3 == "meter" { m[nm] = $4; x[nm] = $5; rm[nm] = $6; nm++ }
     $1 == "run" && $2 == l && $3 == "recorder" { r[nr] = $4; rr[nr] = $6; nr++ }
+    $1 == "run" && $2 == l && $3 == "before" { b[nb] = $4; bx[nb] = $5; br[nb] = $6; nb++ }
     $1 == "thread" && $2 == l { k = $3 " " $4; if (!(k in tn)) { keys[nk++] = k; tn[k] = 0 }; tc[k, tn[k]] = $5; tw[k, tn[k]] = $6; tn[k]++ }
     END {
       for (i = 0; i < nm && i < nr; i++) ratio[i] = r[i] > 0 ? m[i] / r[i] : 0
+      for (i = 0; i < nb && i < nr; i++) bratio[i] = r[i] > 0 ? b[i] / r[i] : 0
       printf "%s, medians of %d runs:\n", l, nm
       printf "  meter    %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(m, nm), med(x, nm), med(rm, nm)
       printf "  recorder %5.2f %% of one core                       peak RSS %5.1f MB\n", med(r, nr), med(rr, nr)
       printf "  meter / recorder %.2f (median of the runs side by side)\n", med(ratio, (nm < nr ? nm : nr))
+      if (nb > 0) {
+        printf "  before   %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(b, nb), med(bx, nb), med(br, nb)
+        printf "  before / recorder %.2f\n", med(bratio, (nb < nr ? nb : nr))
+      }
       for (i = 0; i < nk; i++) {
         k = keys[i]; n = tn[k]
         for (j = 0; j < n; j++) { c[j] = tc[k, j]; w[j] = tw[k, j] }
@@ -160,6 +170,7 @@ echo "Whole program at MeterSize 600, ${seconds} s each, against the input-only 
 for _ in $(seq "$runs"); do
   for label in programme silence; do
     measure "$label" meter "$label" $((seconds + 30))
+    [ -z "$before" ] || measure "$label" before "$label" $((seconds + 30))
     measure "$label" recorder "$label" $((seconds + 30))
   done
 done
