@@ -127,7 +127,14 @@ void QtMeterCanvas::Touch(const QRect& rect) {
   Drawn.push_back(rect);
 }
 
+std::span<const QRect> QtMeterCanvas::DrawnRects() {
+  // What goes to the screen now must be drawn now.
+  DrawHeld();
+  return Drawn;
+}
+
 QRegion QtMeterCanvas::TakeDrawnRegion() {
+  DrawHeld();
   QRegion region = UnionOf(Drawn);
   Drawn.clear();
   return region;
@@ -193,11 +200,6 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
     key.ClipX2 = Clip->right();
     key.ClipY2 = Clip->bottom();
   }
-  if (!InRun) {
-    Disturb();
-    DrawCached(shape);
-    return;
-  }
   Run.push_back(shape);
   const std::size_t index = Run.size() - 1;
   if (Held == index && LastRunStands && index < LastRun.size() && LastRun[index].SameDrawing(shape)) {
@@ -223,42 +225,36 @@ void QtMeterCanvas::DrawCached(const RunShape& shape) {
   BrushPixel = brush;
 }
 
-// The run's held shapes, drawn now: the run no longer repeats the last one.
+// The run's held shapes, drawn now: the run no longer repeats the last one, or what was drawn is
+// asked for.
 void QtMeterCanvas::DrawHeld() {
+  if (Held == 0) return;
   for (std::size_t i = 0; i < Held; ++i) DrawCached(Run[i]);
   Held = 0;
+  // The surface now holds part of the run over the last one: nothing more is held in this run.
   LastRunStands = false;
 }
 
-void QtMeterCanvas::BeginRun() {
-  InRun = true;
-  RunPure = true;
-  Held = 0;
-  Run.clear();
-}
-
 void QtMeterCanvas::EndRun() {
-  if (!InRun) return;
-  InRun = false;
   if (Held == Run.size() && LastRunStands && Run.size() == LastRun.size()) {
     // The very drawing of the last run, on what it left: every pixel stays.
     Held = 0;
-    return;
+  } else {
+    DrawHeld();
+    if (RunPure) {
+      std::swap(LastRun, Run);
+      LastRunStands = true;
+    }
   }
-  DrawHeld();
-  if (RunPure) {
-    std::swap(LastRun, Run);
-    LastRunStands = true;
-  }
+  Run.clear();
+  RunPure = true;
 }
 
 // A drawing that is no remembered line or disc of a run: what the surface holds is no longer what
 // the last run left, and a run under way can no longer stand for the next one.
 void QtMeterCanvas::Disturb() {
-  if (InRun) {
-    DrawHeld();
-    RunPure = false;
-  }
+  DrawHeld();
+  RunPure = false;
   LastRunStands = false;
 }
 
@@ -366,9 +362,7 @@ void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
 
 void QtMeterCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,
                                 std::int32_t y2) {
-  EndRun();
   Clip = NormalisedRect(x1, y1, x2, y2);
-  BeginRun();
 }
 
 void QtMeterCanvas::ClearClip() {

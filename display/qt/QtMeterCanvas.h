@@ -56,7 +56,7 @@ class QtMeterCanvas final : public MeterCanvas {
   QRegion TakeDrawnRegion();
   // The rectangles drawn since the last take, as drawn (no region formed of them); valid until
   // the next drawing. ForgetDrawn starts the next gathering.
-  std::span<const QRect> DrawnRects() const { return Drawn; }
+  std::span<const QRect> DrawnRects();
   void ForgetDrawn() { Drawn.clear(); }
 
   // Ends the painter on the surface; the next drawing begins it again. The canvas does this itself
@@ -93,7 +93,6 @@ class QtMeterCanvas final : public MeterCanvas {
   };
   void DrawCached(const RunShape& shape);
   void DrawHeld();
-  void BeginRun();
   void EndRun();
   void Disturb();
 
@@ -124,13 +123,13 @@ class QtMeterCanvas final : public MeterCanvas {
   static constexpr std::size_t MaxDrawnRects = 256;
   std::vector<QRect> Drawn;  // what was drawn since the last TakeDrawnRegion
 
-  // The lines and discs between a SetClipRect and its ClearClip (the needles: both erased, the
-  // ticks, both drawn again). Each overwrites a fixed set of pixels with one colour, so a run that
-  // repeats the last one exactly, with nothing drawn in between, leaves every pixel as it is: a
-  // needle at rest. While a run matches the last one its shapes are held back; if it matches to its
-  // end they are dropped (nothing drawn, nothing to present), and at the first difference the held
-  // ones are drawn, in order, before it.
-  bool InRun = false;
+  // The lines and discs up to a ClearClip: a buffer's drawing (the lamps that change, both needles
+  // erased, the ticks, both needles drawn again, in the needles' clip). Each overwrites a fixed set
+  // of pixels with one colour, so a run that repeats the last one exactly, with nothing drawn in
+  // between, leaves every pixel as it is: needles at rest. While a run matches the last one its
+  // shapes are held back; if it matches to its end they are dropped (nothing drawn, nothing to
+  // present), and at the first difference, or when the drawing is asked for, the held ones are
+  // drawn, in order.
   bool RunPure = true;        // only lines and discs so far: the run can stand for the next one
   bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn since
   std::size_t Held = 0;       // the run's first shapes, not drawn yet

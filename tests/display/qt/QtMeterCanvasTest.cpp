@@ -204,9 +204,10 @@ TEST_P(CanvasPixelsTest, DrawnRegionHoldsEveryChangedPixelAndIsThenForgotten) {
   EXPECT_TRUE(meter.Canvas.TakeDrawnRegion().isEmpty());
 }
 
-// A needle at rest is erased and drawn back along the same line every buffer: the cached canvas
-// leaves such a repeat undrawn and has nothing to present for it, and draws a run again whenever it
-// differs from the last one or anything was drawn since. The pixels stay those of plain drawing.
+// A needle at rest is erased and drawn back along the same line every buffer, and a dark lamp
+// drawn dark again: the cached canvas leaves such a repeat of a buffer's drawing undrawn and has
+// nothing to present for it, and draws a run again whenever it differs from the last one or
+// anything else was drawn since. The pixels stay those of plain drawing.
 TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawingDrawsIt) {
   MeterSurface cached(600, Drawing::Cached);
   MeterSurface plain(600, Drawing::Plain);
@@ -227,6 +228,10 @@ TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawi
   const auto needles = [](std::int32_t a, std::int32_t b) {
     return [a, b](MeterSurface& m) { m.Needles(a, b); };
   };
+  const auto darkLampAndNeedles = [](MeterSurface& m) {
+    m.Lamp(false, false);
+    m.Needles(200, 91);
+  };
   const std::vector<Step> steps = {
       {"the first needles after the repaint (erased on the pivot row)", needles(30, 90), true},
       {"the needles stopped: erased on their lines", needles(30, 90), true},
@@ -237,15 +242,23 @@ TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawi
       {"a repeat", needles(30, 91), false},
       {"A moves (the run differs near its start)", needles(200, 91), true},
       {"A stopped", needles(200, 91), true},
-      {"a lamp between", [](MeterSurface& m) { m.Lamp(true, true); }, true},
-      {"the same run after the lamp", needles(200, 91), true},
+      {"a lamp between (it begins the next run)", [](MeterSurface& m) { m.Lamp(true, true); }, true},
+      {"the needles after the lamp", needles(200, 91), true},
+      {"the needles alone: a new run", needles(200, 91), true},
       {"a repeat", needles(200, 91), false},
+      {"a dark lamp and the needles", darkLampAndNeedles, true},
+      {"the same again, as every quiet buffer draws them", darkLampAndNeedles, false},
+      {"and again", darkLampAndNeedles, false},
+      {"the dark lamp alone, its drawing asked for at once", [](MeterSurface& m) { m.Lamp(false, false); }, true},
+      {"the needles end that run", needles(200, 91), true},
+      {"the whole buffer again", darkLampAndNeedles, false},
       {"a repaint between", [](MeterSurface& m) { m.Paint(); }, true},
       {"the needles after the repaint", needles(200, 91), true},
       {"erased on their lines again", needles(200, 91), true},
       {"a repeat", needles(200, 91), false},
       {"the numerals between", [](MeterSurface& m) { m.Confirm(); }, true},
-      {"the same run after them", needles(200, 91), true},
+      {"the needles after them (one run with them)", needles(200, 91), true},
+      {"the needles alone", needles(200, 91), true},
       {"a repeat", needles(200, 91), false},
   };
   for (const Step& step : steps) {
