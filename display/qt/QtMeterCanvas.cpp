@@ -93,7 +93,7 @@ bool QtMeterCanvas::BindSurface() {
   PrepareForMeter(Target);
   BoundBits = Surface.constBits();
   *TargetState = PainterState{};
-  // A new pixel buffer holds nothing a clipped run drew.
+  // A new pixel buffer holds nothing the last run drew.
   LastRunStands = false;
   if (Surface.size() != BoundSize) {
     BoundSize = Surface.size();
@@ -200,6 +200,12 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
     key.ClipX2 = Clip->right();
     key.ClipY2 = Clip->bottom();
   }
+  // A run that cannot stand for the next one is not kept; nor is one that never ends.
+  if (RunPure && Run.size() == MaxRunShapes) Disturb();
+  if (!RunPure) {
+    DrawCached(shape);
+    return;
+  }
   Run.push_back(shape);
   const std::size_t index = Run.size() - 1;
   if (Held == index && LastRunStands && index < LastRun.size() && LastRun[index].SameDrawing(shape)) {
@@ -254,6 +260,7 @@ void QtMeterCanvas::EndRun() {
 // the last run left, and a run under way can no longer stand for the next one.
 void QtMeterCanvas::Disturb() {
   DrawHeld();
+  Run.clear();
   RunPure = false;
   LastRunStands = false;
 }

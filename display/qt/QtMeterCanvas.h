@@ -130,6 +130,7 @@ class QtMeterCanvas final : public MeterCanvas {
   // shapes are held back; if it matches to its end they are dropped (nothing drawn, nothing to
   // present), and at the first difference, or when the drawing is asked for, the held ones are
   // drawn, in order.
+  static constexpr std::size_t MaxRunShapes = 256;  // a buffer's drawing holds 24
   bool RunPure = true;        // only lines and discs so far: the run can stand for the next one
   bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn since
   std::size_t Held = 0;       // the run's first shapes, not drawn yet
