@@ -2,6 +2,7 @@
 
 #include "display/qt/RectUnion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -61,7 +62,11 @@ void SurfacePresenter::AddDrawn(const QRegion& drawn) {
 
 void SurfacePresenter::AddDrawn(std::span<const QRect> drawn) {
   if (drawn.empty()) return;
-  Pending.insert(Pending.end(), drawn.begin(), drawn.end());
+  // The buffers between two presents draw much the same rectangles (the ticks, a needle erased
+  // where the buffer before drew it): each is compared once.
+  for (const QRect& rect : drawn) {
+    if (std::find(Pending.begin(), Pending.end(), rect) == Pending.end()) Pending.push_back(rect);
+  }
   if (Now() - LastPresentMs >= IntervalMs) {
     PresentPending();
   } else if (!Fallback.isActive()) {
