@@ -307,11 +307,8 @@ void TForm2::SetHeadroomCaption(const std::string& caption) {
   // Called for every buffer with, nearly always, the caption shown already.
   if (caption == HeadroomShown) return;
   HeadroomShown = caption;
-  const QString text = QString::fromStdString(caption);
-  if (Label14->text() != text) {
-    Label14->setText(text);
-    Label14->adjustSize();
-  }
+  Label14->setText(QString::fromStdString(caption));
+  Label14->adjustSize();
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

@@ -117,7 +117,7 @@ class TForm2 : public QDialog, public CalibrationField {
   void SelectSource(const QString& choice);
 
   bool ShownBefore = false;
-  std::string HeadroomShown;  // the headroom caption last set, as given
+  std::string HeadroomShown;  // what Label14 shows (it shows nothing else)
   // Where the client area's top-left is to be shown: where it was when the dialog was last hidden,
   // or centred before the first showing; screen pixels. The
   // client area, not the frame: a window manager reports the frame's extents late or not at all,
