@@ -336,7 +336,8 @@ TEST_F(SourceCommandLine, SourceMetersTheNamedSourceForThisRun) {
   EXPECT_TRUE(Within(5s, [] { return StreamSource() == "ppm_other.monitor"; })) << StreamSource();
   // This meter alone: the same test may run at the same time against another server or loop.
   EXPECT_EQ(meter.Terminate(), 0);
-  EXPECT_EQ(Shell("grep -c '^Source=' '" + config + "/Moswick/Korvane.conf'"), "0\n");
+  // A meter ended before its window was shown stores nothing at all: no file is no choice stored.
+  EXPECT_EQ(Shell("cat '" + config + "/Moswick/Korvane.conf' 2>/dev/null | grep -c '^Source='"), "0\n");
 }
 
 }  // namespace
