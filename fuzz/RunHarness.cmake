@@ -14,7 +14,9 @@ endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}/corpus" "${SCRATCH}/crashes")
 
-set(options -max_total_time=${SECONDS} -timeout=10 -print_final_stats=1
+# A fixed seed: the test command's short run takes the same path every time, so that it passes or
+# fails on the code, not on the luck of its mutations (scripts/fuzz.sh explores at random).
+set(options -max_total_time=${SECONDS} -timeout=10 -print_final_stats=1 -seed=1
     -artifact_prefix=${SCRATCH}/crashes/)
 if(DICTIONARY)
   list(APPEND options -dict=${DICTIONARY})
