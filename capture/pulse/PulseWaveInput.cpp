@@ -38,6 +38,14 @@ constexpr char ClientName[] = "PPM";
 
 bool IsMeterFormat(const CaptureFormat& format) { return format == MeterCaptureFormat; }
 
+// A connection that failed so: no server listens there, or none answered in time. Anything else
+// (refused access, a protocol error) comes from a server that is there.
+bool NoServerAnswers(int error) {
+  return error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_TIMEOUT;
+}
+
+constexpr char NoServerYetText[] = "No sound server yet: waiting for one";
+
 std::string LostText(const char* what, int error) {
   return std::string("The sound input stopped: ") + what + " (" + pa_strerror(error) +
          "). Reconnecting.";
@@ -119,6 +127,8 @@ struct PulseWaveInput::Device {
   void Unlock() const { Loop->Unlock(); }
 
   WaveResult OpenLocked(DeliveryFunction deliver);
+  WaveResult BeginDelivering(DeliveryFunction deliver);
+  WaveResult WaitForServer(DeliveryFunction deliver);
   bool ConnectStream(const char* source);
   bool StartContext();
   bool StartRecordStream(const char* source, bool corked);
@@ -188,7 +198,12 @@ WaveResult PulseWaveInput::Open(const CaptureFormat& format, DeliveryFunction de
 }
 
 WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
-  if (!StartContext()) return ErrorFailed;
+  const bool connecting = StartContext();
+  if (Context == nullptr) return ErrorFailed;
+  if (!connecting || !PA_CONTEXT_IS_GOOD(pa_context_get_state(Context))) {
+    // Refused before any wait: no server listens where the meter looks for one.
+    return NoServerAnswers(pa_context_errno(Context)) ? WaitForServer(std::move(deliver)) : ErrorFailed;
+  }
   // One deadline for the connection and the stream together.
   OpenTimer = pa_context_rttime_new(Context, pa_rtclock_now() + OpenTimeoutUsec, OnOpenTimeout, this);
   if (OpenTimer == nullptr) return ErrorFailed;
@@ -196,7 +211,12 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
     const pa_context_state_t state = pa_context_get_state(Context);
     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
   });
-  if (!connected || pa_context_get_state(Context) != PA_CONTEXT_READY) return ErrorFailed;
+  if (!connected || pa_context_get_state(Context) != PA_CONTEXT_READY) {
+    // Nobody there, or nobody answering in time, is a server yet to come (a meter started at
+    // login may start before the user's sound server); a server that answers and refuses is not.
+    if (!connected || NoServerAnswers(pa_context_errno(Context))) return WaitForServer(std::move(deliver));
+    return ErrorFailed;
+  }
 
   Tracker.Attach(Context);
   // A chosen source that is not there: the server's default stands in, and the tracker tells.
@@ -208,6 +228,11 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   Api()->time_free(OpenTimer);
   OpenTimer = nullptr;
 
+  return BeginDelivering(std::move(deliver));
+}
+
+// The device is open from here on: it fills and hands back the buffers queued with it.
+WaveResult PulseWaveInput::Device::BeginDelivering(DeliveryFunction deliver) {
   FillEvent = Api()->defer_new(Api(), OnFill, this);
   if (FillEvent == nullptr) return ErrorFailed;
   Api()->defer_enable(FillEvent, 0);
@@ -215,6 +240,21 @@ WaveResult PulseWaveInput::Device::OpenLocked(DeliveryFunction deliver) {
   // The engine keeps three buffers queued: a fill hands on at most that many, without allocating.
   Filled.reserve(4);
   Opened = true;
+  return WaveOk;
+}
+
+// No server at the open: the device opens as after a loss, handing back silence and asking for a
+// server (at once, then every second) until one answers; then it records the choice.
+WaveResult PulseWaveInput::Device::WaitForServer(DeliveryFunction deliver) {
+  if (OpenTimer != nullptr) Api()->time_free(OpenTimer);
+  OpenTimer = nullptr;
+  OpenTimedOut = false;
+  DropConnection();
+  const WaveResult result = BeginDelivering(std::move(deliver));
+  if (result != WaveOk) return result;
+  FailedReconnects = 0;
+  SetCondition(InputCondition::NoServer, NoServerYetText);
+  ScheduleReconnect(ReconnectUsec);
   return WaveOk;
 }
 
@@ -318,7 +358,11 @@ WaveResult PulseWaveInput::Start() {
   if (d.Loop == nullptr) return ErrorNotOpen;
   d.Lock();
   WaveResult result = ErrorFailed;
-  if (pa_stream_get_state(d.Stream) == PA_STREAM_READY) {
+  if (d.Stream == nullptr && d.Condition == InputCondition::NoServer) {
+    // Waiting for a server: silence goes back meanwhile, and the stream that comes records at once.
+    d.Recording = true;
+    result = WaveOk;
+  } else if (d.Stream != nullptr && pa_stream_get_state(d.Stream) == PA_STREAM_READY) {
     pa_operation* uncork = pa_stream_cork(d.Stream, 0, Device::OnUncorked, &d);
     if (uncork != nullptr) {
       pa_operation_unref(uncork);

@@ -42,8 +42,10 @@ class PulseWaveInput final : public WaveInput, public SoundSources {
   // WaveErrBadFormat for any other; asks the server nothing.
   WaveResult QueryFormat(const CaptureFormat& format) override;
   // Connects to the server (never starting one) and waits at most about two seconds for the
-  // record stream to be ready; fails when there is no server, no source or no answer in time.
-  // The stream stays corked until Start.
+  // record stream to be ready; the stream stays corked until Start. When no server is there or
+  // none answers in time, the device opens all the same and waits for one, as after a loss
+  // (Metered() says so, silence comes back once started); it fails when a server answers and
+  // refuses, or no source is there.
   WaveResult Open(const CaptureFormat& format, DeliveryFunction deliver) override;
   WaveResult PrepareHeader(CaptureBuffer& buffer) override;
   WaveResult AddBuffer(std::unique_ptr<CaptureBuffer> buffer) override;

@@ -103,8 +103,9 @@ class EndToEnd : public test::MeterSession {
   }
 
   // Waits until both needles stand where they must; a falling needle needs up to 3.2 s.
-  static ::testing::AssertionResult NeedlesReach(NeedlePair expected) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+  static ::testing::AssertionResult NeedlesReach(NeedlePair expected,
+                                                 std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     QImage image;
     while (std::chrono::steady_clock::now() < deadline) {
       image = Screenshot();
@@ -244,6 +245,33 @@ TEST_F(EndToEnd, AnOutputChosenOnTheCommandLineIsMeteredWhileTheDefaultInputCarr
   ASSERT_FALSE(StartMeter({QStringLiteral("--source"), QStringLiteral("ppm_feed.monitor")}).isEmpty());
   EXPECT_TRUE(NeedlesReach(Quiet));
   EXPECT_TRUE(LampsShow(qRgb(41, 0, 0))) << "the default input's over-level signal lit the lamps";
+}
+
+// A meter started before the sound server (an autostart entry at login): no box, the window is
+// shown and waits, and it meters once the server comes, without being asked again.
+TEST_F(EndToEnd, AMeterStartedBeforeTheSoundServerWaitsForItAndMetersOnceItComes) {
+  StopMeter();
+  StopPlayback();
+  KillSoundServer();
+  ASSERT_FALSE(StartMeter().isEmpty());
+  QThread::msleep(3000);
+  EXPECT_EQ(Meter->state(), QProcess::Running) << "the meter ended without a sound server";
+  EXPECT_FALSE(WindowShown(QStringLiteral("Peak Programme Meter Error")));
+
+  StartSoundServerAgain();
+  // A freshly started null sink renders a first block of about two seconds before anything
+  // reaches its monitor, the private server's own start-up: the time counts from its first sound.
+  RunCommand(QStringLiteral("sh"),
+             {QStringLiteral("-c"), QStringLiteral("timeout 10 pacat --record --raw --latency-msec=10 "
+                                                   "--device=@DEFAULT_SOURCE@ | head -c 4800 > /dev/null")},
+             Env);
+  Play(8000, 3000);
+  EXPECT_TRUE(NeedlesReach(Quiet, 3s)) << "not metered within 3 s of the server's first sound";
+
+  ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
+  ASSERT_TRUE(Meter->waitForFinished(10000));
+  EXPECT_EQ(Meter->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Meter->exitCode(), 0);
 }
 
 }  // namespace

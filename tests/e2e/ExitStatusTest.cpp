@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QSettings>
+#include <atomic>
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 #include "tests/e2e/MeterSession.h"
 
@@ -38,6 +46,44 @@ struct ExitCase {
 
 std::ostream& operator<<(std::ostream& os, const ExitCase& c) { return os << c.Name; }
 
+// A sound server's socket where something listens and hangs up on every connection at once: a
+// server that is there and refuses the meter.
+class RefusingServer {
+ public:
+  explicit RefusingServer(const QString& path) : SocketPath(path) {
+    QFile::remove(path);
+    Listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::strncpy(address.sun_path, bytes.constData(), sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << bytes.constData();
+    EXPECT_EQ(listen(Listener, 8), 0);
+    Refuser = std::thread([this] {
+      while (!Done) {
+        const int connection = accept(Listener, nullptr, nullptr);
+        if (connection >= 0) close(connection);
+      }
+    });
+  }
+  ~RefusingServer() {
+    Done = true;
+    shutdown(Listener, SHUT_RDWR);
+    close(Listener);
+    Refuser.join();
+    QFile::remove(SocketPath);
+  }
+  RefusingServer(const RefusingServer&) = delete;
+  RefusingServer& operator=(const RefusingServer&) = delete;
+  const QString& Path() const { return SocketPath; }
+
+ private:
+  QString SocketPath;
+  int Listener = -1;
+  std::atomic<bool> Done{false};
+  std::thread Refuser;
+};
+
 class ExitStatus : public test::MeterSession, public ::testing::WithParamInterface<ExitCase> {
  protected:
   static void SetUpTestSuite() { StartSession(); }
@@ -54,10 +100,12 @@ TEST_P(ExitStatus, EndsWithItsStatus) {
   }
   WriteSettings(QStringLiteral("[General]\nSize=420\nleft=100\ntop=90\n"));
   const bool fatal = c.How == Ending::FatalBoxClosed || c.How == Ending::SignalDuringFatalBox;
+  std::optional<RefusingServer> refusing;
   if (fatal) {
-    // No sound server answers: the start-up's fatal box.
+    // A sound server that is there and refuses the meter: the start-up's fatal box.
+    refusing.emplace(Scratch->filePath(QStringLiteral("refusing")));
     Env.insert(QStringLiteral("PULSE_SERVER_SAVED"), Env.value(QStringLiteral("PULSE_SERVER")));
-    Env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/ppm-no-server"));
+    Env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + refusing->Path());
   }
   Meter = std::make_unique<QProcess>();
   Meter->setProcessEnvironment(Env);

@@ -73,6 +73,37 @@ class PulseCaptureTest : public ::testing::Test {
     }
     return false;
   }
+  // Plays a known signal into the null sink of a server that has just (re)started and expects
+  // the meter to record it within limit. A freshly started null sink renders its first block of
+  // about two seconds before anything reaches its monitor, a private server's own start-up that a
+  // real device does not share: the time counts from when its monitor brings sound.
+  void ExpectSignalMeteredWithin(std::chrono::milliseconds limit, const char* since) {
+    ASSERT_EQ(std::system("timeout 10 pacat --record --raw --latency-msec=10 --device=ppm_null.monitor "
+                          "| head -c 4800 > /dev/null"),
+              0);
+    const auto back = std::chrono::steady_clock::now();
+    const std::vector<std::byte> signal = TestSignal(48000);
+    const std::string file = Daemon.Dir + "/signal.raw";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
+    // A short playback latency, so that the sound reaches the sink at once.
+    ChildProcess player({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
+                         "--channels=2", "--latency-msec=20", "--device=ppm_null", file});
+    Recorded.clear();
+    const auto piece = signal.begin() + 4800 * BytesPerFrame;
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() - back < limit) {
+      ASSERT_TRUE(RunCycle());
+      found = std::search(Recorded.begin(), Recorded.end(), piece, piece + 64) != Recorded.end();
+    }
+    EXPECT_TRUE(found) << "not metered within " << limit.count() << " ms " << since;
+    std::printf("metered %lld ms after the monitor brought sound, %s\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - back)
+                                           .count()),
+                since);
+    player.Wait();
+  }
   // A player of a known signal of the given seconds into the null sink, with a media player's
   // short latency.
   ChildProcess PlaySignal(int seconds) {
@@ -188,36 +219,40 @@ TEST_F(PulseCaptureTest, AServerKilledAndStartedAgainIsMeteredAgainWithinTwoSeco
   }
   EXPECT_NE(Device.Metered().Condition, InputCondition::NoServer)
       << "not reconnected within 1 s of the server's answer";
-  // A freshly started null sink renders its first block of about two seconds before anything
-  // reaches its monitor, a private server's own start-up that a real device does not share: the
-  // two seconds count from when its monitor brings sound.
-  ASSERT_EQ(std::system("timeout 10 pacat --record --raw --latency-msec=10 --device=ppm_null.monitor "
-                        "| head -c 4800 > /dev/null"),
-            0);
-  const auto back = std::chrono::steady_clock::now();
-  const std::vector<std::byte> signal = TestSignal(48000);
-  const std::string file = Daemon.Dir + "/signal.raw";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(signal.data()), static_cast<std::streamsize>(signal.size()));
-  // A short playback latency, so that the sound reaches the sink at once.
-  ChildProcess player({"pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
-                       "--channels=2", "--latency-msec=20", "--device=ppm_null", file});
-  Recorded.clear();
-  const auto piece = signal.begin() + 4800 * BytesPerFrame;
-  bool found = false;
-  while (!found && std::chrono::steady_clock::now() - back < 2s) {
-    ASSERT_TRUE(RunCycle());
-    found = std::search(Recorded.begin(), Recorded.end(), piece, piece + 64) != Recorded.end();
-  }
-  EXPECT_TRUE(found) << "not metered again within 2 s of the server's return";
-  std::printf("metered again %lld ms after the server's return\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - back)
-                                         .count()));
+  ExpectSignalMeteredWithin(2s, "of the server's return");
   EXPECT_EQ(Device.Metered().Condition, InputCondition::Sounding);
   EXPECT_EQ(State.BuffersOut, 3);
   EXPECT_TRUE(Errors.Texts.empty());
-  player.Wait();
+}
+
+// A meter started before the sound server (at login): the open goes through without a box, the
+// buffers come back as silence at the buffer rate while the device says it waits, and once the
+// server comes the meter records from it without being asked again.
+TEST_F(PulseCaptureTest, AMeterOpenedBeforeTheServerWaitsForItAndMetersOnceItComes) {
+  Daemon.Kill();
+  OpenAndStart();
+  EXPECT_TRUE(Errors.Texts.empty());
+  EXPECT_EQ(Device.Metered().Condition, InputCondition::NoServer);
+  EXPECT_EQ(Device.Metered().ConditionText, "No sound server yet: waiting for one");
+  Recorded.clear();
+  RUN_CYCLES_FOR(1s);
+  EXPECT_TRUE(std::all_of(Recorded.begin(), Recorded.end(), [](std::byte b) { return b == std::byte{0}; }));
+  EXPECT_GE(Recorded.size(), 2400u * 60) << "too few silent buffers for a second";
+  EXPECT_LE(Recorded.size(), 2400u * 100) << "silent buffers faster than the buffer rate";
+
+  // Three seconds late: past the quick attempts, into the once-a-second ones.
+  RUN_CYCLES_FOR(2s);
+  Daemon.Start();
+  const auto started = std::chrono::steady_clock::now();
+  while (Device.Metered().Condition == InputCondition::NoServer &&
+         std::chrono::steady_clock::now() - started < 2s) {
+    ASSERT_TRUE(RunCycle());
+  }
+  EXPECT_NE(Device.Metered().Condition, InputCondition::NoServer)
+      << "the server was not found within 2 s of its start";
+  ExpectSignalMeteredWithin(3s, "of the server's start");
+  EXPECT_EQ(State.BuffersOut, 3);
+  EXPECT_TRUE(Errors.Texts.empty());
 }
 
 // The server gone for good: the meter runs on in silence, and the close handshake still drains.
@@ -313,37 +348,78 @@ class PulseWithoutServerTest : public ::testing::Test {
     unlink((Dir + "/native").c_str());
     rmdir(Dir.c_str());
   }
+  // A socket where PULSE_SERVER points, taking connections; -1 on failure.
+  int Listen() const {
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener < 0) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = Dir + "/native";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 4) != 0) {
+      close(listener);
+      return -1;
+    }
+    return listener;
+  }
   std::string Dir;
 };
 
-TEST_F(PulseWithoutServerTest, EngineReportsTheOpenFailure) {
+// Nobody listens: the open goes through, waiting for a server, and the device closes cleanly.
+TEST_F(PulseWithoutServerTest, WithNoServerTheOpenWaitsForOne) {
+  PulseWaveInput device{{}, {}, test::TestLoop()};
+  ThrowingErrorReporter errors;
+  CaptureState state;
+  OpenCapture(state, device, [](std::unique_ptr<CaptureBuffer>) {}, errors);
+  EXPECT_NE(state.WaveHandle, nullptr);
+  EXPECT_EQ(state.BuffersOut, 3);
+  EXPECT_EQ(device.Metered().Condition, InputCondition::NoServer);
+  EXPECT_EQ(device.Metered().ConditionText, "No sound server yet: waiting for one");
+  EXPECT_EQ(device.Reset(), WaveOk);
+  EXPECT_EQ(device.Close(), WaveOk);
+}
+
+// A server that takes the connection and never answers is waited for too, once the open's
+// deadline has passed.
+TEST_F(PulseWithoutServerTest, AServerThatNeverAnswersIsWaitedForAfterTheOpensDeadline) {
+  const int listener = Listen();
+  ASSERT_GE(listener, 0);
+  PulseWaveInput device{{}, {}, test::TestLoop()};
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(device.Open(MeterFormat(), [](std::unique_ptr<CaptureBuffer>) {}), WaveOk);
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 2s) << "gave up before its deadline";
+  EXPECT_EQ(device.Metered().Condition, InputCondition::NoServer);
+  EXPECT_EQ(device.Close(), WaveOk);
+  close(listener);
+}
+
+// A server that is there and refuses the meter (here: it hangs up at once) is a failure of the
+// open, with the box's text, as before.
+TEST_F(PulseWithoutServerTest, AServerThatAnswersAndRefusesFailsTheOpen) {
+  const int listener = Listen();
+  ASSERT_GE(listener, 0);
+  std::atomic<bool> done{false};
+  std::thread refuser([listener, &done] {
+    while (!done) {
+      const int connection = accept(listener, nullptr, nullptr);
+      if (connection >= 0) close(connection);
+    }
+  });
   PulseWaveInput device{{}, {}, test::TestLoop()};
   ThrowingErrorReporter errors;
   CaptureState state;
   try {
     OpenCapture(state, device, [](std::unique_ptr<CaptureBuffer>) {}, errors);
-    FAIL() << "the open went through without a server";
+    ADD_FAILURE() << "the open went through against a refusing server";
   } catch (const ShownError& error) {
     EXPECT_EQ(error.Text, "WaveInOpen Error. Soundcard input channel may be in use by another program.");
   }
   EXPECT_EQ(state.WaveHandle, nullptr);
-}
-
-TEST_F(PulseWithoutServerTest, ServerThatNeverAnswersFailsTheOpenAfterItsDeadline) {
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = Dir + "/native";
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-
-  PulseWaveInput device{{}, {}, test::TestLoop()};
-  const auto begun = std::chrono::steady_clock::now();
-  EXPECT_NE(device.Open(MeterFormat(), [](std::unique_ptr<CaptureBuffer>) {}), WaveOk);
-  EXPECT_GE(std::chrono::steady_clock::now() - begun, 2s) << "gave up before its deadline";
+  done = true;
+  shutdown(listener, SHUT_RDWR);
   close(listener);
+  refuser.join();
 }
 
 TEST(PulseWaveInputFormat, OnlyTheMeterFormatIsAccepted) {
