@@ -34,7 +34,8 @@ QString MeterToolTip(const MeteredSource& metered) {
                            .arg(QString::fromStdString(metered.MonitorOf));
   if (metered.Fallback) {
     text += QStringLiteral("\n%1 is not there: the sound server's choice stands in")
-                .arg(QString::fromStdString(metered.ChosenName));
+                .arg(QString::fromStdString(metered.ChosenDescription.empty() ? metered.ChosenName
+                                                                               : metered.ChosenDescription));
   }
   const QString volume = VolumeNote(metered);
   if (!volume.isEmpty()) text += QLatin1Char('\n') + volume;
@@ -43,6 +44,13 @@ QString MeterToolTip(const MeteredSource& metered) {
 
 QString SourceLabel(const SoundSource& source) {
   return QString::fromStdString(source.Description);
+}
+
+QString DefaultChoiceLabel(std::string_view choice, const MeteredSource& metered) {
+  const bool playback = choice == PlaybackChoice;
+  const QString label = playback ? QStringLiteral("Playback") : QStringLiteral("Default input");
+  const std::string& device = playback ? metered.PlaybackDescription : metered.DefaultInputDescription;
+  return device.empty() ? label : QStringLiteral("%1 (%2)").arg(label, QString::fromStdString(device));
 }
 
 }  // namespace ppm

@@ -3,6 +3,7 @@
 // share these words.
 
 #include <QString>
+#include <string_view>
 
 #include "capture/SoundSources.h"
 
@@ -16,5 +17,10 @@ QString MeterToolTip(const MeteredSource& metered);
 
 // A source as the dialog's list shows it.
 QString SourceLabel(const SoundSource& source);
+
+// "Default input" or "Playback" (choice: empty or PlaybackChoice) with the device it records
+// now, as the dialog's list shows them: "Default input (Built-in Audio Analog Stereo)",
+// "Playback (Speakers)"; the bare words while the server names none.
+QString DefaultChoiceLabel(std::string_view choice, const MeteredSource& metered);
 
 }  // namespace ppm

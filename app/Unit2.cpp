@@ -55,6 +55,9 @@ const char* const CreditLine = "Stereo peak programme meter";
 // The contact line before the program's settings folder is known; SetSettingsFolder replaces it.
 const char* const ContactLine = "Settings in ~/.config/Moswick";
 
+// A chosen source that is not there now, in the input row.
+QString NotThereLabel(const QString& name) { return QStringLiteral("%1 (not there)").arg(name); }
+
 // A label sizes itself to its text, as the dialog's labels do.
 QLabel* MakeLabel(QWidget* parent, int x, int y, const char* text) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -195,11 +198,18 @@ void TForm2::ShowSources(const std::vector<SoundSource>& sources, const MeteredS
   const QString selected = ComboBox1->currentData().toString();
   const QSignalBlocker quiet(ComboBox1);
   ComboBox1->clear();
-  ComboBox1->addItem(QStringLiteral("Default input"), QString());
-  ComboBox1->addItem(QStringLiteral("Playback"),
+  ComboBox1->addItem(DefaultChoiceLabel({}, metered), QString());
+  ComboBox1->addItem(DefaultChoiceLabel(PlaybackChoice, metered),
                      QString::fromLatin1(PlaybackChoice.data(), PlaybackChoice.size()));
   for (const SoundSource& source : sources) {
     ComboBox1->addItem(SourceLabel(source), QString::fromStdString(source.Name));
+  }
+  // The chosen source gone: named as it was while it was there.
+  if (metered.Fallback && !metered.ChosenDescription.empty()) {
+    const QString chosen = QString::fromStdString(metered.ChosenName);
+    if (ComboBox1->findData(chosen) < 0) {
+      ComboBox1->addItem(NotThereLabel(QString::fromStdString(metered.ChosenDescription)), chosen);
+    }
   }
   SelectSource(selected);
   const QString note = VolumeNote(metered);
@@ -212,7 +222,7 @@ void TForm2::SelectSource(const QString& choice) {
   int index = ComboBox1->findData(choice);
   if (index < 0) {
     // A stored source that is not there now stays chosen, so that OK keeps it.
-    ComboBox1->addItem(QStringLiteral("%1 (not there)").arg(choice), choice);
+    ComboBox1->addItem(NotThereLabel(choice), choice);
     index = ComboBox1->count() - 1;
   }
   ComboBox1->setCurrentIndex(index);

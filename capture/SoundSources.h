@@ -40,6 +40,11 @@ struct MeteredSource {
   std::string MonitorOf;     // for a monitor: the description of the output it monitors
   bool Fallback = false;     // the chosen source is not there: the server's choice stands in
   std::string ChosenName;    // the choice that is not there, when Fallback
+  // How the input row named that choice while it was there in this run; empty if it never was.
+  std::string ChosenDescription;
+  // What the standing choices record now, as the server describes them; empty while unknown.
+  std::string DefaultInputDescription;  // the server's default source ("Default input")
+  std::string PlaybackDescription;      // the default output, whose monitor "Playback" records
   int VolumePercent = 100;   // the source's volume, its loudest channel
   double VolumeDb = 0.0;     // the same in dB: how much lower every reading is
   bool Muted = false;

@@ -104,6 +104,7 @@ void SourceTracker::SetStream(pa_stream* stream) {
 
 void SourceTracker::SetChoice(std::string choice) {
   if (choice == DefaultInputChoice) choice.clear();
+  if (choice != ChoiceText) ChosenDescription.clear();
   ChoiceText = std::move(choice);
   // The default input is today's behaviour: the server's own routing. Chosen anew, it means the
   // default source now.
@@ -171,6 +172,10 @@ void SourceTracker::MoveStreamTo(const std::string& source) {
 }
 
 void SourceTracker::Reconcile() {
+  // A chosen source that goes away is still named as the user knew it.
+  if (const Source* chosen = ChoiceText.empty() ? nullptr : FindSource(ChoiceText)) {
+    ChosenDescription = chosen->Public.Description;
+  }
   if (Stream != nullptr && pa_stream_get_state(Stream) == PA_STREAM_READY && MovingTo.empty()) {
     const std::string target = TargetOfChoice();
     const char* current = pa_stream_get_device_name(Stream);
@@ -188,6 +193,9 @@ std::vector<SoundSource> SourceTracker::Sources() const {
 
 MeteredSource SourceTracker::Metered() const {
   MeteredSource metered;
+  if (const Source* input = FindSource(DefaultSourceName)) metered.DefaultInputDescription = input->Public.Description;
+  for (const Sink& sink : KnownSinks)
+    if (sink.Name == DefaultSinkName) metered.PlaybackDescription = sink.Description;
   if (Stream == nullptr || pa_stream_get_state(Stream) != PA_STREAM_READY) return metered;
   const Source* source = FindSource(pa_stream_get_device_index(Stream));
   if (source == nullptr) return metered;
@@ -200,6 +208,7 @@ MeteredSource SourceTracker::Metered() const {
   if (named && FindSource(ChoiceText) == nullptr) {
     metered.Fallback = true;
     metered.ChosenName = ChoiceText;
+    metered.ChosenDescription = ChosenDescription;
   }
   metered.VolumePercent =
       static_cast<int>(std::lround(100.0 * source->VolumeMax / static_cast<double>(PA_VOLUME_NORM)));

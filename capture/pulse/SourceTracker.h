@@ -80,6 +80,7 @@ class SourceTracker {
   pa_context* Context = nullptr;
   pa_stream* Stream = nullptr;
   std::string ChoiceText;
+  std::string ChosenDescription;  // the chosen source's description, kept while it is away
   std::vector<Source> KnownSources;
   std::vector<Sink> KnownSinks;
   std::vector<Source> IncomingSources;  // filled by a listing, swapped in at its end

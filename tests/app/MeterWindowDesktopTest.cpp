@@ -340,6 +340,12 @@ TEST_F(MeterWindowInput, TheStoredChoiceIsMeteredAndTheTooltipNamesIt) {
   EXPECT_EQ(Form1->toolTip(),
             QStringLiteral("Metering Mic\nusb.interface is not there: the sound server's choice "
                            "stands in"));
+  // Seen while it was there, it is named as the input row named it.
+  Sources.Now.ChosenDescription = "USB Interface";
+  Tell();
+  EXPECT_EQ(Form1->toolTip(),
+            QStringLiteral("Metering Mic\nUSB Interface is not there: the sound server's choice "
+                           "stands in"));
 }
 
 TEST_F(MeterWindowInput, OkMovesToTheNewChoiceAndStoresItCancelChangesNothing) {

@@ -443,6 +443,32 @@ TEST_F(SettingsDialog, TheInputRowListsTheChoicesAndKeepsTheSelectionAcrossChang
   EXPECT_EQ(read.Source, "desk.monitor");
 }
 
+// "Default input" and "Playback" say which device they record now; a chosen source that went
+// away is named as it was while it was there.
+TEST_F(SettingsDialog, TheStandingChoicesNameTheirDevicesAndAGoneSourceItsDescription) {
+  const std::vector<SoundSource> sources{{"alsa_input.mic", "Built-in Audio Analog Stereo", false},
+                                         {"alsa_output.speakers.monitor", "Monitor of Speakers", true}};
+  MeteredSource metered;
+  metered.Known = true;
+  metered.DefaultInputDescription = "Built-in Audio Analog Stereo";
+  metered.PlaybackDescription = "Speakers";
+  metered.Fallback = true;
+  metered.ChosenName = "usb.interface";
+  metered.ChosenDescription = "USB Interface";
+  Form.ShowSources(sources, metered);
+  Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, "usb.interface"});
+  ASSERT_EQ(Form.ComboBox1->count(), 5);
+  EXPECT_EQ(Form.ComboBox1->itemText(0), QStringLiteral("Default input (Built-in Audio Analog Stereo)"));
+  EXPECT_EQ(Form.ComboBox1->itemText(1), QStringLiteral("Playback (Speakers)"));
+  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("USB Interface (not there)"));
+  EXPECT_EQ(Form.ComboBox1->currentData().toString(), QStringLiteral("usb.interface"));
+
+  // The server names no default (no server yet): the bare words.
+  Form.ShowSources(sources, {});
+  EXPECT_EQ(Form.ComboBox1->itemText(0), QStringLiteral("Default input"));
+  EXPECT_EQ(Form.ComboBox1->itemText(1), QStringLiteral("Playback"));
+}
+
 // The volume note and its button show only when the volume makes readings untrue.
 TEST_F(SettingsDialog, TheInputRowShowsAVolumeThatMakesReadingsUntrue) {
   struct Case {

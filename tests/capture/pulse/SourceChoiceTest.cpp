@@ -221,6 +221,20 @@ TEST_F(SourceChoiceTest, UnloadingTheMeteredSourceKeepsTheMeterRunningOnTheFallb
     return metered.Known && metered.Fallback && metered.ChosenName == "ppm_mic";
   }));
   EXPECT_NE(Device.Metered().Name, "ppm_mic");
+  // Gone, it is still named as the input row named it while it was there.
+  EXPECT_EQ(Device.Metered().ChosenDescription, "Mic");
+}
+
+// The standing choices name what they record now: the server's default source, and the default
+// output whose monitor "Playback" records; both follow the server's defaults.
+TEST_F(SourceChoiceTest, TheDeviceNamesWhatTheDefaultInputAndPlaybackRecordNow) {
+  Open("");
+  ASSERT_TRUE(Cycle());
+  ASSERT_TRUE(Within(1s, [this] { return !Device.Metered().PlaybackDescription.empty(); }));
+  EXPECT_EQ(Device.Metered().DefaultInputDescription, "Mic");
+  Shell("pactl set-default-sink ppm_other");
+  EXPECT_TRUE(Within(1s, [this] { return Device.Metered().PlaybackDescription == "Other"; }))
+      << Device.Metered().PlaybackDescription;
 }
 
 TEST_F(SourceChoiceTest, AStoredSourceThatIsNotThereOpensOnTheFallback) {
