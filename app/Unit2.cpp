@@ -19,6 +19,7 @@
 #include "app/MeterIcon.h"
 #include "app/SourceText.h"
 #include "app/Version.h"
+#include "app/X11WindowHints.h"
 #include "settings/IntegerText.h"
 #include "app/UpDown.h"
 
@@ -332,8 +333,20 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
 
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The dialog has one size (its hints say so); its title bar must not offer another. Qt writes
+  // the window's Motif hints anew as it maps it, and a window manager reads them as it takes the
+  // window on: they are put right once the window is on the screen, at its first paint.
+  NoResizeToOffer = true;
   QWidget* const focus = ShownBefore && LastFocus ? LastFocus.data() : Edit1;
   focus->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (NoResizeToOffer && windowHandle() != nullptr) {
+    NoResizeToOffer = false;
+    OfferNoResize(*windowHandle());
+  }
 }
 
 void TForm2::moveEvent(QMoveEvent* event) {

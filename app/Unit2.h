@@ -111,12 +111,14 @@ class TForm2 : public QDialog, public CalibrationField {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void KeepAboveOwner();
   void SelectSource(const QString& choice);
 
   bool ShownBefore = false;
+  bool NoResizeToOffer = false;  // shown, and its title bar not yet told that it has one size
   std::string HeadroomShown;  // what Label14 shows (it shows nothing else)
   // Where the client area's top-left is to be shown: where it was when the dialog was last hidden,
   // or centred before the first showing; screen pixels. The

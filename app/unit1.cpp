@@ -18,6 +18,7 @@
 #include "app/ErrorBox.h"
 #include "app/MeterControls.h"
 #include "app/SourceText.h"
+#include "app/X11WindowHints.h"
 #include "app/Unit2.h"
 #include "app/WindowPlacement.h"
 #include "display/FontSize.h"
@@ -52,7 +53,9 @@ TForm1::TForm1(std::unique_ptr<WaveInput> device, std::unique_ptr<SettingsBacken
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_QuitOnClose, false);
-  resize(DesignClientWidth + 2 * BorderWidthPx, DesignClientHeight + 2 * BorderWidthPx);
+  // The meter is a fixed-size window (minimum = maximum size in its hints), so that no window
+  // manager offers to maximize or resize it; every change of its size below keeps it fixed.
+  setFixedSize(DesignClientWidth + 2 * BorderWidthPx, DesignClientHeight + 2 * BorderWidthPx);
 
   Label2 = new ChannelLabel(QStringLiteral("A"), this);
   Label3 = new ChannelLabel(QStringLiteral("B"), this);
@@ -179,7 +182,7 @@ void TForm1::ShowAtStart() {
 }
 
 void TForm1::ApplyHeight() {
-  resize(width(), Settings.ShowMS ? WindowLayout.HeightFull : WindowLayout.HeightCompact);
+  setFixedSize(width(), Settings.ShowMS ? WindowLayout.HeightFull : WindowLayout.HeightCompact);
 }
 
 void TForm1::SetChannelLabels() {
@@ -224,7 +227,8 @@ void TForm1::FormActivate() {
   Activated = true;
   const QPoint start = ReachableStart(QPoint(Settings.StartLeft, Settings.StartTop),
                                       QSize(WindowLayout.MeterWidth, height()));
-  setGeometry(start.x(), start.y(), WindowLayout.MeterWidth, height());
+  setFixedSize(WindowLayout.MeterWidth, height());
+  move(start);
 }
 
 void TForm1::RequestFormPaint() {
@@ -259,6 +263,7 @@ void TForm1::RefreshTopmost() {
   // which exposes it and paints once more.
   if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != Settings.OnTop) {
     window->setFlag(Qt::WindowStaysOnTopHint, Settings.OnTop);
+    RequestStackingLayer(*window, Settings.OnTop);
   }
 }
 

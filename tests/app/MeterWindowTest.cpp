@@ -143,6 +143,24 @@ TEST_F(MeterWindow, DoubleClicksToggleTheStripButNotOnTheControls) {
   EXPECT_EQ(Form1->height(), geometry.HeightFull);
 }
 
+// A fixed-size window: its minimum and maximum size are its size at the start, after the start
+// width and through each change of the label strip, so that no window manager offers another.
+TEST_F(MeterWindow, TheWindowIsFixedAtItsSizeThroughEveryChange) {
+  Start(QStringLiteral("[General]\nSize=600\nShowMS=1\n"));
+  const auto fixed = [this] {
+    return Form1->minimumSize() == Form1->size() && Form1->maximumSize() == Form1->size();
+  };
+  EXPECT_EQ(Form1->size(), QSize(600, Form1->Layout().HeightFull));
+  EXPECT_TRUE(fixed());
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
+    EXPECT_EQ(Form1->height(), click == 0 ? Form1->Layout().HeightCompact : Form1->Layout().HeightFull);
+    EXPECT_TRUE(fixed()) << "after double-click " << click;
+  }
+  ASSERT_NE(Form1->windowHandle(), nullptr);
+  EXPECT_EQ(Form1->windowHandle()->minimumSize(), Form1->windowHandle()->maximumSize());
+}
+
 TEST_F(MeterWindow, ALeftDragMovesTheWindowByTheCursorButNotFromAControl) {
   Start();
   const QPoint start = Form1->pos();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSettings>
+#include <utility>
 
 #include "display/MeterGeometry.h"
 #include "tests/e2e/MeterSession.h"
@@ -21,6 +23,8 @@ using test::WaitFor;
 constexpr QRgb BevelSide = qRgb(0x25, 0x25, 0x29);
 // The dialog's OK button, its centre in the dialog's own area.
 const QPoint DialogOk(217 + 32, 336 + 12);
+// The dialog's calibration field, its centre in the dialog's own area.
+const QPoint DialogCalibrationField(8 + 196 + 18, 96 + 26 + 12);
 const QString DialogName = QStringLiteral("Peak Programme Meter");
 
 class OnADesktop : public test::MeterSession {
@@ -74,6 +78,59 @@ class OnADesktop : public test::MeterSession {
   static QString OpenDialog(QPoint at) {
     Click(at, 3);
     return FindWindow(DialogName);
+  }
+
+  // Opens the dialog, toggles "Aways on top" (the control after the calibration field in the
+  // dialog's order) and presses OK.
+  static void ToggleOnTopInTheDialog(QPoint meterPoint) {
+    const QString dialog = OpenDialog(meterPoint);
+    ASSERT_FALSE(dialog.isEmpty());
+    QThread::msleep(400);
+    Click(WindowPosition(dialog) + DialogCalibrationField, 1);
+    Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Tab"),
+             QStringLiteral("space")});
+    Click(WindowPosition(dialog) + DialogOk, 1);
+    ASSERT_TRUE(WaitFor([] { return !WindowShown(DialogName); }, 5s)) << "OK did not end the dialog";
+  }
+
+  // The window's _NET_WM_STATE, as the window manager keeps it.
+  static QString WindowState(const QString& window) {
+    return RunCommand(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")},
+                      Env);
+  }
+
+  // Raises the other window as a click on it would (a window manager may not raise a window that
+  // is merely activated).
+  void RaiseTheOtherWindow() {
+    const QString window = FindWindow(QStringLiteral("^xlogo$"));
+    Xdotool({QStringLiteral("windowraise"), window});
+    QThread::msleep(300);
+  }
+
+  // The size hints of a window: minimum and maximum size, as xprop prints them (-1 where absent).
+  static std::pair<QSize, QSize> SizeHints(const QString& window) {
+    const QString hints =
+        RunCommand(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")}, Env);
+    const auto size = [&hints](const char* which) {
+      const QRegularExpression pattern(QStringLiteral("program specified %1 size: (\\d+) by (\\d+)")
+                                           .arg(QLatin1String(which)));
+      const QRegularExpressionMatch match = pattern.match(hints);
+      return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize(-1, -1);
+    };
+    return {size("minimum"), size("maximum")};
+  }
+
+  static QSize WindowSize(const QString& window) {
+    const QString info = RunCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, Env);
+    const QRegularExpression width(QStringLiteral("Width:\\s+(\\d+)"));
+    const QRegularExpression height(QStringLiteral("Height:\\s+(\\d+)"));
+    return {width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()};
+  }
+
+  // What the window manager offers to do with a window: none may resize or maximize a fixed one.
+  static QString AllowedActions(const QString& window) {
+    return RunCommand(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")}, Env);
   }
 
   std::unique_ptr<QProcess> Other;
@@ -149,6 +206,78 @@ TEST_F(OnADesktop, ADragACloseAndARestartKeepThePositionWithoutAFrameOffset) {
   ASSERT_FALSE(StartMeter().isEmpty());
   EXPECT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(240, 330), 600); }, 5s))
       << "the restarted meter is not where it was closed";
+}
+
+// "Aways on top" unticked and ticked again through the dialog takes effect at once, in both
+// directions, under every window manager (icewm keeps the layer a window was mapped with unless
+// asked in its own terms), and as stored after a restart.
+TEST_F(OnADesktop, OnTopUntickedLetsARaisedWindowCoverTheMeterAndTickedAgainKeepsItAbove) {
+  WriteSettings(QStringLiteral("[General]\nSize=600\nontop=1\nleft=300\ntop=450\n"));
+  const QString meter = StartMeter();
+  ASSERT_FALSE(meter.isEmpty());
+  ShowAnotherWindow(QRect(250, 420, 300, 300));
+  RaiseTheOtherWindow();
+  ASSERT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(300, 450), 600); }, 3s))
+      << "the on-top meter is covered before any change";
+
+  ToggleOnTopInTheDialog(QPoint(850, 480));
+  EXPECT_FALSE(WindowState(meter).contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << WindowState(meter).toStdString();
+  RaiseTheOtherWindow();
+  EXPECT_TRUE(WaitFor([] { return !MeterShowsAt(QPoint(300, 450), 600); }, 3s))
+      << "a raised window does not cover the meter after on top was unticked";
+  EXPECT_EQ(QSettings(SettingsFile, QSettings::IniFormat).value(QStringLiteral("ontop")).toInt(), 0);
+
+  ToggleOnTopInTheDialog(QPoint(850, 480));
+  EXPECT_TRUE(WindowState(meter).contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << WindowState(meter).toStdString();
+  RaiseTheOtherWindow();
+  EXPECT_TRUE(WaitFor([] { return MeterShowsAt(QPoint(300, 450), 600); }, 3s))
+      << "a raised window covers the meter after on top was ticked again";
+
+  // Unticked once more, then a restart: the stored state holds from the first mapping.
+  ToggleOnTopInTheDialog(QPoint(850, 480));
+  StopMeter();
+  ASSERT_FALSE(StartMeter().isEmpty());
+  RaiseTheOtherWindow();
+  EXPECT_TRUE(WaitFor([] { return !MeterShowsAt(QPoint(300, 450), 600); }, 3s))
+      << "the restarted meter is above a raised window although on top is off";
+}
+
+// The meter and the dialog are fixed-size windows: their hints say minimum = maximum = their size,
+// the hints follow the label strip, and the window manager offers neither resize nor maximize.
+TEST_F(OnADesktop, TheMeterAndTheDialogAreFixedSizeAndTheHintsFollowTheLabelStrip) {
+  WriteSettings(QStringLiteral("[General]\nSize=600\nontop=0\nleft=40\ntop=40\n"));
+  const QString meter = StartMeter();
+  ASSERT_FALSE(meter.isEmpty());
+  QThread::msleep(500);
+  const auto fixedAtItsSize = [](const QString& window) {
+    const auto [minimum, maximum] = SizeHints(window);
+    const QSize size = WindowSize(window);
+    return minimum == size && maximum == size;
+  };
+  const QSize full = WindowSize(meter);
+  EXPECT_TRUE(fixedAtItsSize(meter)) << "min " << SizeHints(meter).first.width() << "x"
+                                     << SizeHints(meter).first.height() << ", max "
+                                     << SizeHints(meter).second.width() << "x"
+                                     << SizeHints(meter).second.height();
+  for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+    EXPECT_FALSE(AllowedActions(meter).contains(QLatin1String(action))) << action;
+  }
+
+  // A double-click hides the label strip: a shorter window, and the hints with it.
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("60"), QStringLiteral("click"),
+           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+           QStringLiteral("1")});
+  ASSERT_TRUE(WaitFor([&] { return WindowSize(meter).height() < full.height(); }, 3s));
+  EXPECT_TRUE(WaitFor([&] { return fixedAtItsSize(meter); }, 2s));
+
+  const QString dialog = OpenDialog(QPoint(60, 60));
+  ASSERT_FALSE(dialog.isEmpty());
+  QThread::msleep(400);
+  EXPECT_TRUE(fixedAtItsSize(dialog));
+  for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+    EXPECT_FALSE(AllowedActions(dialog).contains(QLatin1String(action))) << action;
+  }
+  Click(WindowPosition(dialog) + DialogOk, 1);
 }
 
 }  // namespace
