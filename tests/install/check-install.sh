@@ -19,17 +19,17 @@ doc=share/doc/ppm-meter
 # the licence in its copyright file and carries its own changelog.
 expected=(
   bin/ppm-meter
-  share/applications/$id.desktop
-  share/metainfo/$id.metainfo.xml
+  "share/applications/$id.desktop"
+  "share/metainfo/$id.metainfo.xml"
   share/man/man1/ppm-meter.1.gz
-  share/icons/hicolor/scalable/apps/$id.svg
-  $doc/NEWS
-  $doc/copyright
+  "share/icons/hicolor/scalable/apps/$id.svg"
+  "$doc/NEWS"
+  "$doc/copyright"
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
-for file in "${expected[@]}" $doc/LICENSE; do
+for file in "${expected[@]}" "$doc/LICENSE"; do
   [ -s "$root/$file" ] || fail "not installed: /usr/$file"
 done
 for size in 16 48 256; do
@@ -77,6 +77,13 @@ package_version=$(dpkg-deb -f "$deb" Version)
 entry=$(zcat "$work/unpacked/usr/$doc/changelog.Debian.gz" | sed -n 1p)
 [[ $entry == "ppm-meter ($package_version) "* ]] ||
   fail "the changelog begins with \"$entry\", not with version $package_version"
+# Compressed as Debian wants and without a stored name or time, so the same sources give the
+# same package bytes.
+for file in "share/man/man1/ppm-meter.1.gz" "$doc/changelog.Debian.gz"; do
+  kind=$(file -b "$work/unpacked/usr/$file")
+  [[ $kind == *"max compression"* && $kind != *"last modified"* && $kind != *", was "* ]] ||
+    fail "/usr/$file is not compressed with gzip -9n: $kind"
+done
 
 # lintian, Debian's own checker of packages: no error. It warns when run as root, as CI runs it,
 # unless told that this is meant.
