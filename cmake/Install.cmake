@@ -3,8 +3,8 @@
 include(GNUInstallDirs)
 set(PPM_APPLICATION_ID com.moswick.Korvane)
 set(PPM_PACKAGE_NAME ppm-meter)
-# The package's own revision of the release: the changelog a Debian package carries under that
-# name, changelog.Debian.gz, is the changelog of a package with one.
+# The package's revision of the release (1.31-1). A version without one marks a native Debian
+# package, whose changelog is changelog.gz; this package carries changelog.Debian.gz.
 set(PPM_DEBIAN_REVISION 1)
 
 # The documentation folder is named after the package, as every distribution names it, not after
