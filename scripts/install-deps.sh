@@ -18,7 +18,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   x11-apps x11-utils openbox icewm wmctrl weston
-  locales desktop-file-utils appstream man-db groff-base dpkg-dev file
+  locales desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
   clang libclang-rt-dev
 )
 
