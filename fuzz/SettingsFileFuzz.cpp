@@ -162,21 +162,20 @@ void CheckAgainstTheStore(const Settings& read, const QString& path) {
     const std::optional<std::int32_t> stored = store.ReadInteger(name);
     return stored ? *stored != 0 : fallback;
   };
-  Require(read.MeterSize == integer(SettingsName::Size, firstRun.MeterSize) &&
-              read.StartLeft == integer(SettingsName::Left, firstRun.StartLeft) &&
-              read.StartTop == integer(SettingsName::Top, firstRun.StartTop),
+  Require(read.MeterSize == integer(SettingsName::Size.Name, firstRun.MeterSize) &&
+              read.StartLeft == integer(SettingsName::Left.Name, firstRun.StartLeft) &&
+              read.StartTop == integer(SettingsName::Top.Name, firstRun.StartTop),
           "an integer value is the stored integer, or its first-run value");
-  Require(read.OnTop == flag(SettingsName::OnTopRead, firstRun.OnTop) &&
-              read.ShowMS == flag(SettingsName::ShowMS, firstRun.ShowMS) &&
-              read.Msix == flag(SettingsName::Msix, firstRun.Msix),
+  Require(read.OnTop == flag(SettingsName::OnTopRead.Name, firstRun.OnTop) &&
+              read.ShowMS == flag(SettingsName::ShowMS.Name, firstRun.ShowMS) &&
+              read.Msix == flag(SettingsName::Msix.Name, firstRun.Msix),
           "a flag is true for a stored integer other than 0, else its first-run value");
-  Require(read.CalText == store.ReadText(SettingsName::Cal).value_or(firstRun.CalText) &&
-              read.Source == store.ReadText(SettingsName::Source).value_or(firstRun.Source),
+  Require(read.CalText == store.ReadText(SettingsName::Cal.Name).value_or(firstRun.CalText) &&
+              read.Source == store.ReadText(SettingsName::Source.Name).value_or(firstRun.Source),
           "a text value is the stored text, or its first-run value");
 
-  for (const char* name :
-       {SettingsName::Cal, SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
-        SettingsName::Msix, SettingsName::Left, SettingsName::Top, SettingsName::Source}) {
+  for (const StoredValue& value : StoredValues) {
+    const char* const name = value.Name;
     const std::optional<std::string> text = store.ReadText(name);
     const std::optional<std::int32_t> number = store.ReadInteger(name);
     Require(!text || text->find('\0') == std::string::npos, "a text read holds no zero byte");

@@ -9,28 +9,29 @@ std::string WriteRefusedText(const std::string& name) {
 void ReadSettings(Settings& settings, SettingsBackend& backend) {
   const Settings firstRun;
   const bool open = backend.OpenKey();
-  const auto integer = [&](const char* name, std::int32_t fallback) {
-    return open ? backend.ReadInteger(name).value_or(fallback) : fallback;
+  const auto integer = [&](IntegerValue value, std::int32_t fallback) {
+    return open ? backend.ReadInteger(value.Name).value_or(fallback) : fallback;
   };
   // A true/false value is true for any stored number but 0.
-  const auto flag = [&](const char* name, bool fallback) {
+  const auto flag = [&](IntegerValue value, bool fallback) {
     if (!open) {
       return fallback;
     }
-    const std::optional<std::int32_t> stored = backend.ReadInteger(name);
+    const std::optional<std::int32_t> stored = backend.ReadInteger(value.Name);
     return stored ? *stored != 0 : fallback;
   };
+  const auto text = [&](TextValue value, const std::string& fallback) {
+    return open ? backend.ReadText(value.Name).value_or(fallback) : fallback;
+  };
   // A missing "cal" is the empty text, which start-up turns into the default calibration.
-  settings.CalText = open ? backend.ReadText(SettingsName::Cal).value_or(firstRun.CalText)
-                          : firstRun.CalText;
+  settings.CalText = text(SettingsName::Cal, firstRun.CalText);
   settings.MeterSize = integer(SettingsName::Size, firstRun.MeterSize);
   settings.OnTop = flag(SettingsName::OnTopRead, firstRun.OnTop);
   settings.ShowMS = flag(SettingsName::ShowMS, firstRun.ShowMS);
   settings.Msix = flag(SettingsName::Msix, firstRun.Msix);
   settings.StartLeft = integer(SettingsName::Left, firstRun.StartLeft);
   settings.StartTop = integer(SettingsName::Top, firstRun.StartTop);
-  settings.Source = open ? backend.ReadText(SettingsName::Source).value_or(firstRun.Source)
-                         : firstRun.Source;
+  settings.Source = text(SettingsName::Source, firstRun.Source);
   backend.CloseKey();
 }
 
@@ -48,25 +49,32 @@ class OpenPass {
   SettingsBackend& Backend;
 };
 
+void Write(SettingsBackend& backend, TextValue value, const std::string& text) {
+  backend.WriteText(value.Name, text);
+}
+void Write(SettingsBackend& backend, IntegerValue value, std::int32_t integer) {
+  backend.WriteInteger(value.Name, integer);
+}
+
 }  // namespace
 
 void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int32_t windowLeft,
                    std::int32_t windowTop) {
   const OpenPass pass(backend);
-  backend.WriteText(SettingsName::Cal, settings.CalText);
-  backend.WriteInteger(SettingsName::OnTopWritten, settings.OnTop ? 1 : 0);
-  backend.WriteInteger(SettingsName::Msix, settings.Msix ? 1 : 0);
-  backend.WriteInteger(SettingsName::ShowMS, settings.ShowMS ? 1 : 0);
-  backend.WriteInteger(SettingsName::Size, settings.MeterSize);
-  backend.WriteInteger(SettingsName::Left, windowLeft);
-  backend.WriteInteger(SettingsName::Top, windowTop);
-  backend.WriteText(SettingsName::Source, settings.Source);
+  Write(backend, SettingsName::Cal, settings.CalText);
+  Write(backend, SettingsName::OnTopWritten, settings.OnTop ? 1 : 0);
+  Write(backend, SettingsName::Msix, settings.Msix ? 1 : 0);
+  Write(backend, SettingsName::ShowMS, settings.ShowMS ? 1 : 0);
+  Write(backend, SettingsName::Size, settings.MeterSize);
+  Write(backend, SettingsName::Left, windowLeft);
+  Write(backend, SettingsName::Top, windowTop);
+  Write(backend, SettingsName::Source, settings.Source);
 }
 
 void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop) {
   const OpenPass pass(backend);
-  backend.WriteInteger(SettingsName::Left, windowLeft);
-  backend.WriteInteger(SettingsName::Top, windowTop);
+  Write(backend, SettingsName::Left, windowLeft);
+  Write(backend, SettingsName::Top, windowTop);
 }
 
 }  // namespace ppm

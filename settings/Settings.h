@@ -24,19 +24,38 @@ struct Settings {
                                  // what the computer plays, otherwise a source's name
 };
 
-// The names of the stored values. "OnTop" is read and "ontop" written: the store compares names
-// without regard to case, so both name one value.
+// The stored values: each one's name, and in its type the kind the store holds it as, text or a
+// 32-bit integer (true/false values are integers, 0 for false). "OnTop" is read and "ontop"
+// written: the store compares names without regard to case, so both name one value.
+struct TextValue {
+  const char* Name;
+};
+struct IntegerValue {
+  const char* Name;
+};
 namespace SettingsName {
-inline constexpr const char* Cal = "cal";
-inline constexpr const char* Size = "Size";
-inline constexpr const char* OnTopRead = "OnTop";
-inline constexpr const char* OnTopWritten = "ontop";
-inline constexpr const char* ShowMS = "ShowMS";
-inline constexpr const char* Msix = "Msix";
-inline constexpr const char* Left = "left";
-inline constexpr const char* Top = "top";
-inline constexpr const char* Source = "Source";
+inline constexpr TextValue Cal{"cal"};
+inline constexpr IntegerValue Size{"Size"};
+inline constexpr IntegerValue OnTopRead{"OnTop"};
+inline constexpr IntegerValue OnTopWritten{"ontop"};
+inline constexpr IntegerValue ShowMS{"ShowMS"};
+inline constexpr IntegerValue Msix{"Msix"};
+inline constexpr IntegerValue Left{"left"};
+inline constexpr IntegerValue Top{"top"};
+inline constexpr TextValue Source{"Source"};
 }  // namespace SettingsName
+
+// A stored value of either kind, for a backend that goes through all of them.
+struct StoredValue {
+  constexpr StoredValue(TextValue value) : Name(value.Name), Text(true) {}
+  constexpr StoredValue(IntegerValue value) : Name(value.Name), Text(false) {}
+  const char* Name;
+  bool Text;  // held as text (else as an integer)
+};
+// Every value the read pass reads.
+inline constexpr StoredValue StoredValues[] = {
+    SettingsName::Cal,    SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
+    SettingsName::Msix,   SettingsName::Left, SettingsName::Top,       SettingsName::Source};
 
 // A failed settings operation that the caller shows in the default error box.
 class SettingsError : public std::runtime_error {

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <charconv>
@@ -95,16 +97,22 @@ std::optional<std::int32_t> IntegerIn(QSettings& settings, const std::string& na
   return std::nullopt;
 }
 
+// The lock of the settings file, waited for at most ten seconds. QLockFile's own wait sleeps
+// ever longer between its tries (up to seconds), and a second meter writing a pass of values
+// takes the lock again between its writes: such a waiter can miss every moment the lock is free.
+// Short even tries see each of them.
+bool TakeLock(QLockFile& lock) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!lock.tryLock(0)) {
+    if (lock.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) return false;
+    QThread::msleep(5);
+  }
+  return true;
+}
+
 // What the read pass takes from every value of the meter, from the given file contents.
 using Reading = std::vector<std::pair<std::optional<std::string>, std::optional<std::int32_t>>>;
-struct MeterValue {
-  const char* Name;
-  bool Text;  // read as text (else as an integer)
-};
-constexpr MeterValue MeterValues[] = {
-    {SettingsName::Cal, true},     {SettingsName::Size, false}, {SettingsName::OnTopRead, false},
-    {SettingsName::ShowMS, false}, {SettingsName::Msix, false}, {SettingsName::Left, false},
-    {SettingsName::Top, false},    {SettingsName::Source, true}};
 
 std::optional<Reading> ReadingOf(const QByteArray& contents) {
   QTemporaryDir scratch;
@@ -115,7 +123,7 @@ std::optional<Reading> ReadingOf(const QByteArray& contents) {
   file.close();
   QSettings settings(path, QSettings::IniFormat);
   Reading reading;
-  for (const MeterValue& value : MeterValues) {
+  for (const StoredValue& value : StoredValues) {
     reading.emplace_back(TextIn(settings, value.Name), IntegerIn(settings, value.Name));
   }
   return reading;
@@ -130,8 +138,8 @@ bool ReadsAsWritten(const QByteArray& before, const QByteArray& after, const std
   const std::optional<Reading> was = ReadingOf(before);
   const std::optional<Reading> is = ReadingOf(after);
   if (!was || !is) return false;
-  for (std::size_t i = 0; i < std::size(MeterValues); ++i) {
-    if (QString::fromLatin1(MeterValues[i].Name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
+  for (std::size_t i = 0; i < std::size(StoredValues); ++i) {
+    if (QString::fromLatin1(StoredValues[i].Name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
       if ((*was)[i] != (*is)[i]) return false;
     } else if (text ? (*is)[i].first != text : (*is)[i].second != integer) {
       return false;
@@ -193,7 +201,7 @@ bool QSettingsBackend::HoldsWhatTheMeterCannotRead(const QByteArray& file) {
   if (Store->status() == QSettings::FormatError) return true;
   // A value of the meter's that its read pass would skip (a list, a typed @Variant, a size that
   // is no number): the next write of it would change what the file says.
-  for (const MeterValue& value : MeterValues) {
+  for (const StoredValue& value : StoredValues) {
     if (!StoredName(QString::fromLatin1(value.Name))) continue;
     if (value.Text ? !ReadText(value.Name) : !ReadInteger(value.Name)) return true;
   }
@@ -244,7 +252,7 @@ void QSettingsBackend::Write(const std::string& name, const QByteArray& value,
   const QFileInfo info(FilePath);
   if (!QDir().mkpath(info.absolutePath())) throw SettingsError(WriteRefusedText(name));
   QLockFile lock(FilePath + QStringLiteral(".lock"));
-  if (!lock.tryLock(10000)) throw SettingsError(WriteRefusedText(name));
+  if (!TakeLock(lock)) throw SettingsError(WriteRefusedText(name));
   QByteArray file;
   if (info.exists()) {
     QFile current(FilePath);
