@@ -45,4 +45,10 @@ QString SourceLabel(const SoundSource& source) {
   return QString::fromStdString(source.Description);
 }
 
+QString WithInstanceLine(const QString& instance, const QString& toolTip) {
+  if (instance.isEmpty()) return toolTip;
+  const QString line = QStringLiteral("Meter: %1").arg(instance);
+  return toolTip.isEmpty() ? line : line + QLatin1Char('\n') + toolTip;
+}
+
 }  // namespace ppm

@@ -47,6 +47,7 @@ constexpr int ClientWidthPx = 337;
 constexpr int InputRowTopPx = 369;
 constexpr int InputRowHeightPx = 58;
 constexpr int ClientHeightPx = InputRowTopPx + InputRowHeightPx + 8;
+const char* const DialogTitle = " Peak Programme Meter";
 constexpr int SizeMinimumPx = 100;
 constexpr int SizeMaximumPx = 800;
 constexpr int SizeStepPx = 20;
@@ -115,7 +116,7 @@ TForm2::TForm2() : QDialog(nullptr) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   // Application-modal: the meter window takes no mouse input while the dialog is shown.
   setWindowModality(Qt::ApplicationModal);
-  setWindowTitle(QStringLiteral(" Peak Programme Meter"));
+  setWindowTitle(QString::fromLatin1(DialogTitle));
   setFixedSize(ClientWidthPx, ClientHeightPx);
   setFont(SansFont(DialogFontPx));
 
@@ -180,6 +181,12 @@ TForm2::TForm2() : QDialog(nullptr) {
   connect(Button3, &QPushButton::clicked, this, [this] {
     if (SetFullVolume) SetFullVolume();
   });
+}
+
+void TForm2::SetInstance(const QString& instance) {
+  Instance = instance;
+  setWindowTitle(instance.isEmpty() ? QString::fromLatin1(DialogTitle)
+                                    : QString::fromLatin1(DialogTitle) + QStringLiteral(": ") + instance);
 }
 
 void TForm2::SetSettingsFolder(const QString& folder) {

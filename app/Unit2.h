@@ -48,6 +48,9 @@ class TForm2 : public QDialog, public CalibrationField {
   // meter never covers the dialog's controls.
   void SetOwner(QWidget* owner);
 
+  // A meter run by name (--instance): the title names it. Before the first showing.
+  void SetInstance(const QString& instance);
+
   // The contact line names the folder the settings file is in, the home folder written as "~".
   void SetSettingsFolder(const QString& folder);
   // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
@@ -116,6 +119,7 @@ class TForm2 : public QDialog, public CalibrationField {
   void KeepAboveOwner();
   void SelectSource(const QString& choice);
 
+  QString Instance;                  // the meter's name, or empty
   bool ShownBefore = false;
   std::string HeadroomShown;  // what Label14 shows (it shows nothing else)
   // Where the client area's top-left is to be shown: where it was when the dialog was last hidden,
