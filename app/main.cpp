@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutostartEntry.h"
 #include "app/CommandLine.h"
 #include "app/ErrorBox.h"
 #include "app/Forms.h"
@@ -142,6 +143,7 @@ int main(int argc, char* argv[]) {
 
   auto form2 = std::make_unique<ppm::TForm2>();
   form2->SetInstance(commandLine.Instance);
+  form2->SetAutostartProgram(ppm::AutostartProgram());
   form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(settingsFile, ppm::HomeFolder()));
   form1->SetDialog(form2.get());
 

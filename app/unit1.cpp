@@ -14,6 +14,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/AutostartEntry.h"
 #include "app/BufferEvent.h"
 #include "app/ErrorBox.h"
 #include "app/MeterControls.h"
@@ -423,6 +424,12 @@ void TForm1::RunSettingsDialog() {
     } catch (const std::exception& error) {
       ShowDefaultErrorBox(QString::fromStdString(error.what()));
       return;
+    }
+    // The entry is no setting of the file: a failure is told and the confirm goes on.
+    try {
+      Dialog->ApplyStartAtLogin();
+    } catch (const AutostartError& error) {
+      ShowDefaultErrorBox(QString::fromStdString(error.what()));
     }
     ApplyDialMode();
     // A new input at once: the running stream moves, the capture's buffers go on.
