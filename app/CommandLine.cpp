@@ -33,7 +33,8 @@ QString Usage() {
       "                       settings (Korvane-NAME.conf); NAME is letters, digits,\n"
       "                       '-' and '_'. Two meters, for example:\n"
       "                         ppm-meter --instance mic &\n"
-      "                         ppm-meter --instance play --source @DEFAULT_MONITOR@ &\n"
+      "                         ppm-meter --instance play &\n"
+      "                       then choose Playback in the second one's settings.\n"
       "\n"
       "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
       "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
