@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 #include "app/Version.h"
 #include "capture/SoundSources.h"
@@ -28,12 +29,27 @@ QString Usage() {
       "                       @DEFAULT_SOURCE@ (the default input) or\n"
       "                       @DEFAULT_MONITOR@ (what the computer plays).\n"
       "  --list-sources       Print each source's name and description, and exit.\n"
+      "  --instance NAME      Run a meter of this name beside others, with its own\n"
+      "                       settings (Korvane-NAME.conf); NAME is letters, digits,\n"
+      "                       '-' and '_'. Two meters, for example:\n"
+      "                         ppm-meter --instance mic &\n"
+      "                         ppm-meter --instance play &\n"
+      "                       then choose Playback in the second one's settings.\n"
       "\n"
       "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
       "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
 }
 
 }  // namespace
+
+bool IsInstanceName(const QString& name) {
+  if (name.isEmpty() || name.size() > InstanceNameMaximum) return false;
+  return std::all_of(name.begin(), name.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'-' || u == u'_';
+  });
+}
 
 CommandLineReading ReadCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
@@ -43,10 +59,12 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
   const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
   const QCommandLineOption source(QStringLiteral("source"), QString(), QStringLiteral("name"));
   const QCommandLineOption listSources(QStringLiteral("list-sources"));
+  const QCommandLineOption instance(QStringLiteral("instance"), QString(), QStringLiteral("name"));
   parser.addOption(help);
   parser.addOption(version);
   parser.addOption(source);
   parser.addOption(listSources);
+  parser.addOption(instance);
   for (const char* name : QtOptionsWithValue) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   }
@@ -91,6 +109,20 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
     reading.Source = name == QLatin1String(DefaultInputChoice.data(), DefaultInputChoice.size())
                          ? QString()
                          : name;
+  }
+  if (parser.isSet(instance)) {
+    const QStringList names = parser.values(instance);
+    if (names.size() > 1) {
+      usageError(QStringLiteral("--instance is given more than once."));
+      return reading;
+    }
+    if (!IsInstanceName(names.first())) {
+      // The name is not repeated: it may hold a line end or a control character.
+      usageError(QStringLiteral("--instance needs a name of 1 to %1 letters, digits, '-' and '_'.")
+                     .arg(InstanceNameMaximum));
+      return reading;
+    }
+    reading.Instance = names.first();
   }
   return reading;
 }

@@ -53,4 +53,10 @@ QString DefaultChoiceLabel(std::string_view choice, const MeteredSource& metered
   return device.empty() ? label : QStringLiteral("%1 (%2)").arg(label, QString::fromStdString(device));
 }
 
+QString WithInstanceLine(const QString& instance, const QString& toolTip) {
+  if (instance.isEmpty()) return toolTip;
+  const QString line = QStringLiteral("Meter: %1").arg(instance);
+  return toolTip.isEmpty() ? line : line + QLatin1Char('\n') + toolTip;
+}
+
 }  // namespace ppm

@@ -15,6 +15,10 @@ QString VolumeNote(const MeteredSource& metered);
 // The tooltip over the meter: what it meters, then the volume note if any.
 QString MeterToolTip(const MeteredSource& metered);
 
+// The tooltip of a meter run by name (--instance): the name on a line of its own first, so that
+// meters side by side tell which is which; toolTip as it is for the meter itself (no name).
+QString WithInstanceLine(const QString& instance, const QString& toolTip);
+
 // A source as the dialog's list shows it.
 QString SourceLabel(const SoundSource& source);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QFrame>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/AutostartEntry.h"
 #include "app/MeterIcon.h"
 #include "app/SourceText.h"
 #include "app/Version.h"
@@ -43,11 +45,16 @@ QFont ArialFont(int heightPx, bool bold = false) { return DesignFont("Arial", he
 
 constexpr int DialogFontPx = 11;
 constexpr int ClientWidthPx = 337;
-// The input row below the buttons grows the dialog by its height; every other control keeps the
-// place it has in the designed 369-pixel dialog.
+// The added panel (the input row, then "Start at login") stands where the designed 369-pixel
+// dialog ends; every control of the design keeps its place but the buttons, which end the dialog
+// below the added panel, as far below it as the design has them below the settings panel.
 constexpr int InputRowTopPx = 369;
 constexpr int InputRowHeightPx = 58;
-constexpr int ClientHeightPx = InputRowTopPx + InputRowHeightPx + 8;
+constexpr int LoginRowHeightPx = 26;
+constexpr int AddedPanelHeightPx = InputRowHeightPx + LoginRowHeightPx;
+constexpr int ButtonsTopPx = InputRowTopPx + AddedPanelHeightPx + 15;
+constexpr int ClientHeightPx = ButtonsTopPx + 25 + 8;
+const char* const DialogTitle = " Peak Programme Meter";
 constexpr int SizeMinimumPx = 100;
 constexpr int SizeMaximumPx = 800;
 constexpr int SizeStepPx = 20;
@@ -114,12 +121,12 @@ QLineEdit* MakeEdit(QWidget* parent, QRect geometry, const char* text) {
 
 }  // namespace
 
-TForm2::TForm2() : QDialog(nullptr) {
+TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter")) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   // Application-modal: the meter window takes no mouse input while the dialog is shown.
   setWindowModality(Qt::ApplicationModal);
-  setWindowTitle(QStringLiteral(" Peak Programme Meter"));
+  setWindowTitle(QString::fromLatin1(DialogTitle));
   setFixedSize(ClientWidthPx, ClientHeightPx);
   setFont(SansFont(DialogFontPx));
 
@@ -149,11 +156,11 @@ TForm2::TForm2() : QDialog(nullptr) {
   RadioButton3 = MakeChoice<QRadioButton>(GroupBox1, QRect(24, 24, 97, 17), "M = (A+B) - 6dB", 11);
   RadioButton4 = MakeChoice<QRadioButton>(GroupBox1, QRect(144, 24, 97, 17), "M = (A+B) - 3dB", 11);
   RadioButton4->setChecked(true);
-  Button1 = MakeButton(this, QRect(217, 336, 64, 25), "OK");
+  Button1 = MakeButton(this, QRect(217, ButtonsTopPx, 64, 25), "OK");
   CheckBox1 = MakeChoice<QCheckBox>(Panel2, QRect(184, 152, 121, 17), "Show AB - MS ", 13);
   CheckBox1->setChecked(true);
-  Button2 = MakeButton(this, QRect(48, 336, 81, 25), "Exit program");
-  Panel3 = MakePanel(this, 8, InputRowTopPx, 321, InputRowHeightPx);
+  Button2 = MakeButton(this, QRect(48, ButtonsTopPx, 81, 25), "Exit program");
+  Panel3 = MakePanel(this, 8, InputRowTopPx, 321, AddedPanelHeightPx);
   Label10 = MakeLabel(Panel3, 12, 9, "Input:", SansFont(13));
   ComboBox1 = new QComboBox(Panel3);
   ComboBox1->setFont(SansFont(DialogFontPx));
@@ -161,6 +168,7 @@ TForm2::TForm2() : QDialog(nullptr) {
   Label11 = MakeLabel(Panel3, 12, 35, "", SansFont(DialogFontPx));
   Button3 = MakeButton(Panel3, QRect(222, 31, 90, 22), "Set to 100 %");
   Button3->hide();
+  CheckBox3 = MakeChoice<QCheckBox>(Panel3, QRect(12, InputRowHeightPx, 121, 20), "Start at login", 13);
   Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
   Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
   UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
@@ -174,16 +182,34 @@ TForm2::TForm2() : QDialog(nullptr) {
   setTabOrder(RadioButton4, CheckBox1);
   setTabOrder(CheckBox1, UpDown1);
   setTabOrder(UpDown1, Edit2);
-  setTabOrder(Edit2, Button1);
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, ComboBox1);
+  setTabOrder(Edit2, ComboBox1);
   setTabOrder(ComboBox1, Button3);
+  setTabOrder(Button3, CheckBox3);
+  setTabOrder(CheckBox3, Button1);
+  setTabOrder(Button1, Button2);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(Button3, &QPushButton::clicked, this, [this] {
     if (SetFullVolume) SetFullVolume();
   });
+}
+
+void TForm2::SetInstance(const QString& instance) {
+  Instance = instance;
+  setWindowTitle(instance.isEmpty() ? QString::fromLatin1(DialogTitle)
+                                    : QString::fromLatin1(DialogTitle) + QStringLiteral(": ") + instance);
+}
+
+void TForm2::SetAutostartProgram(const QString& program) { AutostartCommand = program; }
+
+void TForm2::ApplyStartAtLogin() const {
+  const QString path = AutostartEntryPath(Instance);
+  if (CheckBox3->isChecked()) {
+    WriteAutostartEntry(path, AutostartEntryText(Instance, AutostartCommand));
+  } else {
+    RemoveAutostartEntry(path);
+  }
 }
 
 void TForm2::SetSettingsFolder(const QString& folder) {
@@ -243,6 +269,8 @@ void TForm2::FillDialog(const Settings& settings) {
   (settings.Msix ? RadioButton3 : RadioButton4)->setChecked(true);
   if (ComboBox1->count() == 0) ShowSources({}, {});
   SelectSource(QString::fromStdString(settings.Source));
+  const QFileInfo entry(AutostartEntryPath(Instance));
+  CheckBox3->setChecked(entry.exists() || entry.isSymLink());
 }
 
 void TForm2::ReadDialog(Settings& settings) const {

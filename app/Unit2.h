@@ -48,10 +48,17 @@ class TForm2 : public QDialog, public CalibrationField {
   // meter never covers the dialog's controls.
   void SetOwner(QWidget* owner);
 
+  // A meter run by name (--instance): the title names it, and "Start at login" writes the entry
+  // that starts it by that name. Before the first showing.
+  void SetInstance(const QString& instance);
+  // The command the autostart entry runs (see AutostartProgram); "ppm-meter" unless set.
+  void SetAutostartProgram(const QString& program);
+
   // The contact line names the folder the settings file is in, the home folder written as "~".
   void SetSettingsFolder(const QString& folder);
   // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
-  // CheckBox1, CheckBox2, the radio group.
+  // CheckBox1, CheckBox2, the radio group; and CheckBox3 from whether the autostart entry is
+  // there, which is no stored setting.
   void FillDialog(const Settings& settings);
   // After OK: CalText first, unaltered; then MeterSize from Edit2, which throws ConversionError
   // for a text that is no integer and leaves OnTop, ShowMS and Msix untouched; then the rest.
@@ -61,6 +68,9 @@ class TForm2 : public QDialog, public CalibrationField {
   void ShowSources(const std::vector<SoundSource>& sources, const MeteredSource& metered);
   // Called by the input row's button.
   std::function<void()> SetFullVolume;
+  // After OK: writes the autostart entry when "Start at login" is ticked, removes it when not.
+  // Throws AutostartError naming the file and the reason.
+  void ApplyStartAtLogin() const;
   // Puts the stored calibration back into the live field.
   void ResetCalibrationField(const Settings& settings);
   // Shows the dialog application-modal and returns mrOk after OK, mrCancel after any other end:
@@ -100,11 +110,12 @@ class TForm2 : public QDialog, public CalibrationField {
   UpDown* UpDown1;             // arrows stepping the size field by 20 within 100 to 800
   QLineEdit* Edit2;            // size field, meter width in pixels (MeterSize)
   QLabel* Label8;              // "Pixels Wide"
-  QFrame* Panel3;              // the input row, below the buttons
+  QFrame* Panel3;              // the added rows below the settings: the input, start at login
   QLabel* Label10;             // "Input:"
   QComboBox* ComboBox1;        // what to meter (Source): default input, playback, or a source
   QLabel* Label11;             // the metered source's volume, when it makes readings untrue
   QPushButton* Button3;        // "Set to 100 %": the metered source at full volume, unmuted
+  QCheckBox* CheckBox3;        // "Start at login": the autostart entry is there
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -117,6 +128,8 @@ class TForm2 : public QDialog, public CalibrationField {
   void KeepAboveOwner();
   void SelectSource(const QString& choice);
 
+  QString Instance;                  // the meter's name, or empty
+  QString AutostartCommand;          // what the autostart entry runs
   bool ShownBefore = false;
   bool NoResizeToOffer = false;  // shown, and its title bar not yet told that it has one size
   std::string HeadroomShown;  // what Label14 shows (it shows nothing else)

@@ -49,6 +49,12 @@ QPoint ReachableStart(QPoint stored, QSize size) {
                            QPoint(firstRun.StartLeft, firstRun.StartTop));
 }
 
+QList<QRect> AvailableScreenAreas() {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+  return areas;
+}
+
 int WidestScreenWidth() {
   int widest = 0;
   for (const QScreen* screen : QGuiApplication::screens()) widest = std::max(widest, screen->geometry().width());

@@ -19,6 +19,9 @@ QPoint ReachablePosition(QPoint stored, QSize size, const QList<QRect>& screens,
 // The same for this program's screens.
 QPoint ReachableStart(QPoint stored, QSize size);
 
+// Each of this program's screens' available area (less its panels), in logical pixels.
+QList<QRect> AvailableScreenAreas();
+
 // The widest of this program's screens, in logical pixels; 0 when there is none.
 int WidestScreenWidth();
 

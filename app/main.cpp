@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutostartEntry.h"
 #include "app/CommandLine.h"
 #include "app/ErrorBox.h"
 #include "app/Forms.h"
@@ -120,10 +121,14 @@ int main(int argc, char* argv[]) {
       ppm::SoundLostFunction{}, ppm::StreamIdentity{ppm::ApplicationId, ppm::ApplicationId},
       ppm::NewQtPulseLoop);
   ppm::SoundSources* sources = device.get();
+  // A named meter keeps its settings in a file of its own, so that meters side by side neither
+  // share nor overwrite each other's.
+  const QString settingsFile = ppm::SettingsFilePath(commandLine.Instance);
   auto form1 = std::make_unique<ppm::TForm1>(
-      std::move(device), std::make_unique<ppm::QSettingsBackend>(ppm::SettingsFilePath()), sources);
+      std::move(device), std::make_unique<ppm::QSettingsBackend>(settingsFile), sources);
   ppm::Form1 = form1.get();
   if (commandLine.SourceGiven) form1->OverrideSource(commandLine.Source.toStdString());
+  form1->SetInstance(commandLine.Instance);
   try {
     form1->FormCreate();
   } catch (const std::exception& error) {
@@ -137,7 +142,9 @@ int main(int argc, char* argv[]) {
   if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;
 
   auto form2 = std::make_unique<ppm::TForm2>();
-  form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(ppm::SettingsFilePath(), ppm::HomeFolder()));
+  form2->SetInstance(commandLine.Instance);
+  form2->SetAutostartProgram(ppm::AutostartProgram());
+  form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(settingsFile, ppm::HomeFolder()));
   form1->SetDialog(form2.get());
 
   if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;

@@ -14,9 +14,12 @@
 #include <cmath>
 #include <exception>
 
+#include "app/AutostartEntry.h"
 #include "app/BufferEvent.h"
 #include "app/ErrorBox.h"
 #include "app/MeterControls.h"
+#include "app/MetersOnScreen.h"
+#include "app/SideBySide.h"
 #include "app/SourceText.h"
 #include "app/X11WindowHints.h"
 #include "app/Unit2.h"
@@ -77,6 +80,8 @@ void TForm1::StopDeliveries() { DeliveriesOpen->store(false); }
 void TForm1::FormCreate() {
   MSMode = false;
   ReadSettings(Settings, *SettingsStore);
+  StartBeside = !Instance.isEmpty() && !PositionStored(*SettingsStore);
+  if (!Instance.isEmpty()) setToolTip(WithInstanceLine(Instance, QString()));
   // The window keeps its size in logical pixels; the face is drawn in the screen's own pixels,
   // from the layout scaled to the size times the screen's ratio.
   SurfaceRatio = devicePixelRatioF();
@@ -139,11 +144,13 @@ void TForm1::FormCreate() {
 
 void TForm1::OverrideSource(const std::string& choice) { SourceOverride = choice; }
 
+void TForm1::SetInstance(const QString& instance) { Instance = instance; }
+
 void TForm1::SourcesChanged() {
   SourcesUpdatePending->store(false);
   if (Sources == nullptr) return;
   const MeteredSource metered = Sources->Metered();
-  setToolTip(MeterToolTip(metered));
+  setToolTip(WithInstanceLine(Instance, MeterToolTip(metered)));
   // No input (no server, or nothing arrives): the channel labels dim while the needles fall.
   const QColor labelColour =
       metered.Condition == InputCondition::Sounding ? QColor(Qt::white) : QColor(90, 90, 90);
@@ -225,9 +232,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormActivate() {
   Activated = true;
-  const QPoint start = ReachableStart(QPoint(Settings.StartLeft, Settings.StartTop),
-                                      QSize(WindowLayout.MeterWidth, height()));
-  setFixedSize(WindowLayout.MeterWidth, height());
+  const QSize size(WindowLayout.MeterWidth, height());
+  QPoint start = ReachableStart(QPoint(Settings.StartLeft, Settings.StartTop), size);
+  // Two meters started one after the other would open on the same place and look like one.
+  if (StartBeside && windowHandle() != nullptr) {
+    start = BesideMeters(size, OtherMetersOnScreen(*windowHandle()), AvailableScreenAreas(), start);
+  }
+  setFixedSize(size);
   move(start);
 }
 
@@ -418,6 +429,12 @@ void TForm1::RunSettingsDialog() {
     } catch (const std::exception& error) {
       ShowDefaultErrorBox(QString::fromStdString(error.what()));
       return;
+    }
+    // The entry is no setting of the file: a failure is told and the confirm goes on.
+    try {
+      Dialog->ApplyStartAtLogin();
+    } catch (const AutostartError& error) {
+      ShowDefaultErrorBox(QString::fromStdString(error.what()));
     }
     ApplyDialMode();
     // A new input at once: the running stream moves, the capture's buffers go on.

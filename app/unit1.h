@@ -39,6 +39,9 @@ class TForm1 : public QWidget {
   // Meter this choice for this run instead of the stored one (the command line's --source); before
   // FormCreate. A confirmed dialog stores what it shows.
   void OverrideSource(const std::string& choice);
+  // A meter run by name beside others (--instance): its tooltip names it, and its first start
+  // opens beside the meters on the screen. Before FormCreate.
+  void SetInstance(const QString& instance);
   // Creation: settings, layout, height, caption, needles, and last the capture. Runs once, after
   // Form1 has been set and before the settings dialog exists.
   void FormCreate();
@@ -114,6 +117,8 @@ class TForm1 : public QWidget {
   TForm2* Dialog = nullptr;
   SoundSources* Sources = nullptr;  // the device's, or none
   std::optional<std::string> SourceOverride;
+  QString Instance;            // the meter's name, or empty
+  bool StartBeside = false;    // a named meter's first start: it opens beside the others
   // A change of the sources is on its way to the GUI thread; further ones join it.
   std::shared_ptr<std::atomic<bool>> SourcesUpdatePending = std::make_shared<std::atomic<bool>>(false);
 

@@ -35,6 +35,13 @@ void ReadSettings(Settings& settings, SettingsBackend& backend) {
   backend.CloseKey();
 }
 
+bool PositionStored(SettingsBackend& backend) {
+  const bool stored = backend.OpenKey() && backend.ReadInteger(SettingsName::Left.Name).has_value() &&
+                      backend.ReadInteger(SettingsName::Top.Name).has_value();
+  backend.CloseKey();
+  return stored;
+}
+
 namespace {
 
 // Closes the key also when a write throws, so that a refused pass leaves nothing open.

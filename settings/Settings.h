@@ -84,6 +84,9 @@ std::string WriteRefusedText(const std::string& name);
 // Fills settings from the store, each value with its own fallback. A key that cannot be opened
 // gives every value its fallback too, so that the meter never starts with a width of 0.
 void ReadSettings(Settings& settings, SettingsBackend& backend);
+// Whether the store holds a position, "left" and "top" both readable: a start without one is the
+// first start on this store, whatever else it holds. A pass of its own, opened and closed.
+bool PositionStored(SettingsBackend& backend);
 // The confirm pass: all eight values in a fixed order; a refused write ends the pass (the
 // SettingsError goes to the caller) and leaves the earlier writes standing.
 void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int32_t windowLeft,

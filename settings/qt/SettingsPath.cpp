@@ -9,10 +9,16 @@
 
 namespace ppm {
 
-QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath) {
-  const QString configHome =
-      QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome : homePath + QStringLiteral("/.config");
-  return QDir::cleanPath(configHome + QLatin1Char('/') + QLatin1String(SettingsKey));
+QString ConfigFolder(const QString& xdgConfigHome, const QString& homePath) {
+  return QDir::cleanPath(QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome
+                                                               : homePath + QStringLiteral("/.config"));
+}
+
+QString SettingsFilePath(const QString& xdgConfigHome, const QString& homePath,
+                         const QString& instance) {
+  QString key = QLatin1String(SettingsKey);
+  if (!instance.isEmpty()) key.insert(key.lastIndexOf(QLatin1Char('.')), QLatin1Char('-') + instance);
+  return QDir::cleanPath(ConfigFolder(xdgConfigHome, homePath) + QLatin1Char('/') + key);
 }
 
 QString SettingsFolderForDisplay(const QString& filePath, const QString& homePath) {
@@ -36,8 +42,10 @@ QString HomeFolder() {
   return QDir::homePath();
 }
 
-QString SettingsFilePath() {
-  return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME"), HomeFolder());
+QString ConfigFolder() { return ConfigFolder(qEnvironmentVariable("XDG_CONFIG_HOME"), HomeFolder()); }
+
+QString SettingsFilePath(const QString& instance) {
+  return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME"), HomeFolder(), instance);
 }
 
 }  // namespace ppm

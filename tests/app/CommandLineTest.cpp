@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("ppm-meter: Missing value after '--source'.\n")},
         CommandLineCase{"SourceWithAnEmptyName", {QStringLiteral("--source"), QString()}, 2, {},
                         QStringLiteral("ppm-meter: --source needs a source's name.\n")},
+        CommandLineCase{"InstanceWithANameThatMakesNoFileName",
+                        {QStringLiteral("--instance"), QStringLiteral("../mic")}, 2, {},
+                        QStringLiteral("ppm-meter: --instance needs a name of 1 to 64 letters, "
+                                       "digits, '-' and '_'.\n")},
+        CommandLineCase{"InstanceWithAnEmptyName", {QStringLiteral("--instance"), QString()}, 2, {},
+                        QStringLiteral("ppm-meter: --instance needs a name")},
         CommandLineCase{"ListSourcesWithoutAServer", {QStringLiteral("--list-sources")}, 1, {},
                         QStringLiteral("ppm-meter: no sound server answers")}),
     [](const auto& info) { return std::string(info.param.Name); });

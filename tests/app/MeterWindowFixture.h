@@ -39,8 +39,10 @@ class MeterWindow : public ::testing::Test {
     auto device = std::make_unique<ScriptedWaveInput>();
     Device = device.get();
     Form1 = std::make_unique<TForm1>(std::move(device), std::move(store), sources);
+    Form1->SetInstance(Instance);
     Form1->FormCreate();
     Form2 = std::make_unique<TForm2>();
+    Form2->SetInstance(Instance);
     Form1->SetDialog(Form2.get());
     Form1->ShowAtStart();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1.get()));
@@ -80,6 +82,7 @@ class MeterWindow : public ::testing::Test {
 
   QTemporaryDir Folder;
   QString Path;
+  QString Instance;  // the meter's name (--instance), set before Start; none by default
   ScriptedWaveInput* Device = nullptr;
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm2> Form2;

@@ -84,13 +84,14 @@ const Placement Placements[] = {
     {CONTROL(Edit2), "Panel2", QRect(144, 184, 41, 24), "600", 13, false},
     {CONTROL(UpDown1), "Panel2", QRect(185, 184, 24, 24), "", 11, false},
     {CONTROL(Label8), "Panel2", QRect(224, 188, 0, 0), "Pixels Wide", 13, false},
-    {CONTROL(Button1), "", QRect(217, 336, 64, 25), "OK", 11, false},
-    {CONTROL(Button2), "", QRect(48, 336, 81, 25), "Exit program", 11, false},
-    {CONTROL(Panel3), "", QRect(8, 369, 321, 58), "", 11, false},
+    {CONTROL(Button1), "", QRect(217, 468, 64, 25), "OK", 11, false},
+    {CONTROL(Button2), "", QRect(48, 468, 81, 25), "Exit program", 11, false},
+    {CONTROL(Panel3), "", QRect(8, 369, 321, 84), "", 11, false},
     {CONTROL(Label10), "Panel3", QRect(12, 9, 0, 0), "Input:", 13, false},
     {CONTROL(ComboBox1), "Panel3", QRect(60, 5, 252, 24), "", 11, false},
     {CONTROL(Label11), "Panel3", QRect(12, 35, 0, 0), "", 11, false},
     {CONTROL(Button3), "Panel3", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
+    {CONTROL(CheckBox3), "Panel3", QRect(12, 58, 121, 20), "Start at login", 13, false},
 };
 
 #undef CONTROL
@@ -132,9 +133,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_EQ(Form.windowTitle(), QStringLiteral(" Peak Programme Meter"));
   EXPECT_EQ(Form.parentWidget(), nullptr);
   EXPECT_EQ(Form.windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(Form.size(), QSize(337, 435));
-  EXPECT_EQ(Form.minimumSize(), QSize(337, 435));
-  EXPECT_EQ(Form.maximumSize(), QSize(337, 435));
+  EXPECT_EQ(Form.size(), QSize(337, 501));
+  EXPECT_EQ(Form.minimumSize(), QSize(337, 501));
+  EXPECT_EQ(Form.maximumSize(), QSize(337, 501));
   EXPECT_FALSE(Form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(Form.isVisible());
@@ -143,7 +144,7 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
     EXPECT_FALSE(button->isDefault());
   }
   for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
-           Form.CheckBox1, Form.CheckBox2, Form.RadioButton3, Form.RadioButton4}) {
+           Form.CheckBox1, Form.CheckBox2, Form.CheckBox3, Form.RadioButton3, Form.RadioButton4}) {
     EXPECT_EQ(choice->layoutDirection(), Qt::RightToLeft);  // caption on the left
   }
   EXPECT_FALSE(Form.RadioButton3->isChecked());
@@ -396,9 +397,9 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
     Form.CheckBox1->setFocus();
     Form.Button1->click();  // a mouse click would give OK the focus
   });
-  // The dialog's own area, 337 x 435, centred.
+  // The dialog's own area, 337 x 501, centred.
   EXPECT_EQ(firstPosition, QPoint(area.x() + (area.width() - 337) / 2,
-                                  area.y() + (area.height() - 435) / 2));
+                                  area.y() + (area.height() - 501) / 2));
   EXPECT_EQ(firstFocus, Form.Edit1);
 
   QPoint secondPosition;
@@ -499,17 +500,30 @@ TEST_F(SettingsDialog, TheInputRowShowsAVolumeThatMakesReadingsUntrue) {
   Form.hide();
 }
 
-// The row below the buttons draws on the dialog: its panel frame, not the dialog's background,
-// at the row's top, and the buttons above it are where they were.
-TEST_F(SettingsDialog, TheInputRowIsDrawnBelowTheButtons) {
+// The added panel draws on the dialog below the settings panel: its frame, not the dialog's
+// background, at its left edge, the list box in its first row and the check box in its second; the
+// buttons end the dialog below it.
+TEST_F(SettingsDialog, TheAddedPanelIsDrawnAboveTheButtonsAtTheFoot) {
   Form.ShowSources({}, {});
   Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, ""});
   const QImage picture = Form.grab().toImage();
-  ASSERT_EQ(picture.size(), QSize(337, 435));
+  ASSERT_EQ(picture.size(), QSize(337, 501));
   const QRgb background = picture.pixel(4, 400);
   EXPECT_NE(picture.pixel(8, 400), background) << "no panel frame at the row's left edge";
+  EXPECT_NE(picture.pixel(8, 369 + 70), background) << "the panel ends before its second row";
   EXPECT_NE(picture.pixel(70, 369 + 5 + 12), picture.pixel(4, 369 + 5 + 12)) << "no list box";
-  EXPECT_EQ(Form.Button1->geometry(), QRect(217, 336, 64, 25));
+  const QRect box = Form.CheckBox3->geometry().translated(Form.Panel3->pos());
+  int drawn = 0;
+  for (int x = box.left(); x <= box.right(); ++x) drawn += picture.pixel(x, box.center().y()) != background;
+  EXPECT_GT(drawn, 10) << "the check box's row is empty";
+  // Top to bottom: the settings panel, the added panel, then the buttons, the last of all.
+  const QRect added = Form.Panel3->geometry();
+  EXPECT_GE(added.top(), Form.Panel2->geometry().bottom());
+  for (QPushButton* button : {Form.Button1, Form.Button2}) {
+    EXPECT_GT(button->geometry().top(), added.bottom());
+    EXPECT_EQ(Form.height() - 1 - button->geometry().bottom(), 8) << "not at the dialog's foot";
+    EXPECT_EQ(Form.childAt(button->geometry().center()), button);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -23,6 +25,11 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // The settings dialog looks for the autostart entry, and OK writes or removes it: never in the
+  // user's own configuration folder.
+  QTemporaryDir configFolder;
+  if (!configFolder.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder.path()));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("PPM"));

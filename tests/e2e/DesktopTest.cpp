@@ -21,8 +21,8 @@ using test::WaitFor;
 
 // The meter's left bevel strip, (37, 37, 41) on the screen: no other window shows that colour.
 constexpr QRgb BevelSide = qRgb(0x25, 0x25, 0x29);
-// The dialog's OK button, its centre in the dialog's own area.
-const QPoint DialogOk(217 + 32, 336 + 12);
+// The dialog's OK button, its centre in the dialog's own area: at the dialog's foot.
+const QPoint DialogOk(217 + 32, 468 + 12);
 // The dialog's calibration field, its centre in the dialog's own area.
 const QPoint DialogCalibrationField(8 + 196 + 18, 96 + 26 + 12);
 const QString DialogName = QStringLiteral("Peak Programme Meter");

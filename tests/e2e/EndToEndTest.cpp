@@ -212,6 +212,12 @@ TEST_F(EndToEnd, ACalibrationTypedIntoTheDialogMovesTheNeedlesBeforeOk) {
                              .split('\n')
                              .value(0);
   ASSERT_FALSE(dialog.isEmpty());
+  // The dialog opens centred, over the right dial: it is moved beside the meter, so that both
+  // needles show while it is open; as a user would, after the showing's own placement is done
+  // (the dialog puts itself back where it opened at any move within a second of the showing).
+  QThread::msleep(1200);
+  Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), dialog,
+           QString::number((WindowLeft + MeterSizePx + 20) * Scale), QString::number(WindowTop * Scale)});
   Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
   Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
   Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),

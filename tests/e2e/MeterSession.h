@@ -3,7 +3,7 @@
 // PPM_E2E_WINDOW_MANAGER names one (openbox, icewm), a real window manager in the same X server. A test
 // suite derived from MeterSession starts the session in its SetUpTestSuite and stops it in its
 // TearDownTestSuite; the helpers play test signals, start the meter, photograph the screen and
-// drive the pointer and keys.
+// drive the pointer and keys. A second meter may run beside the first.
 
 #include <gtest/gtest.h>
 
@@ -98,6 +98,7 @@ class MeterSession : public ::testing::Test {
   static void StopSession() {
     StopPlayback();
     StopMeter();
+    StopSecondMeter();
     if (WindowManager) {
       WindowManager->kill();
       WindowManager->waitForFinished(5000);
@@ -142,16 +143,38 @@ class MeterSession : public ::testing::Test {
     return FindWindow(QStringLiteral("^ PPM$"));
   }
 
+  // A second meter beside the first, a named one (--instance) as a rule; waits until its own
+  // window is on the screen and answers it.
+  static QString StartSecondMeter(const QStringList& arguments) {
+    SecondMeter = std::make_unique<QProcess>();
+    SecondMeter->setProcessEnvironment(Env);
+    SecondMeter->setProcessChannelMode(QProcess::ForwardedChannels);
+    SecondMeter->start(Binary(PPM_METER), arguments);
+    EXPECT_TRUE(SecondMeter->waitForStarted(5000));
+    return FindWindowOf(*SecondMeter, QStringLiteral("^ PPM$"));
+  }
+
   // A close request as the session's end sends it; waits for the program to end.
-  static void StopMeter() {
-    if (!Meter) return;
-    if (Meter->state() != QProcess::NotRunning) {
-      ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
-      if (!Meter->waitForFinished(10000)) {
-        Meter->kill();
-        Meter->waitForFinished(5000);
-      }
-    }
+  static void StopMeter() { Stop(Meter); }
+  static void StopSecondMeter() { Stop(SecondMeter); }
+
+  // The first visible window of that process whose name matches, waiting as FindWindow does.
+  static QString FindWindowOf(const QProcess& process, const QString& name) {
+    QString found;
+    const QString pid = QString::number(process.processId());
+    WaitFor([&name, &found, &pid] {
+      QProcess search;
+      search.setProcessEnvironment(Env);
+      search.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), pid, QStringLiteral("--name"), name});
+      search.waitForFinished(5000);
+      found = QString::fromUtf8(search.readAllStandardOutput()).trimmed().split('\n').value(0);
+      return !found.isEmpty();
+    });
+    EXPECT_FALSE(found.isEmpty()) << "no window named " << name.toStdString() << " of process "
+                                  << pid.toStdString() << "; " << Situation();
+    return found;
   }
 
   // The first visible window whose name matches, waiting at most ten seconds for it to appear.
@@ -213,6 +236,15 @@ class MeterSession : public ::testing::Test {
     return {x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt()};
   }
 
+  // A window's own area, in screen pixels, where WindowPosition puts it.
+  static QRect WindowArea(const QString& window) {
+    const QString info = RunCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, Env);
+    const QRegularExpression width(QStringLiteral("Width:\\s+(\\d+)"));
+    const QRegularExpression height(QStringLiteral("Height:\\s+(\\d+)"));
+    return {WindowPosition(window),
+            QSize(width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt())};
+  }
+
   // Plays a square wave of the given amplitudes into the default output (the null sink, whose
   // monitor is the default input), in place of the last one.
   static void Play(int amplitudeA, int amplitudeB) {
@@ -257,11 +289,23 @@ class MeterSession : public ::testing::Test {
   static inline QString PulseDir;
   static inline QString SettingsFile;
   static inline std::unique_ptr<QProcess> Meter;
+  static inline std::unique_ptr<QProcess> SecondMeter;
   static inline std::unique_ptr<QProcess> Player;
   static inline std::unique_ptr<QProcess> Feed;
   static inline std::unique_ptr<QProcess> WindowManager;
 
  private:
+  static void Stop(const std::unique_ptr<QProcess>& meter) {
+    if (!meter) return;
+    if (meter->state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(meter->processId()), SIGTERM);
+      if (!meter->waitForFinished(10000)) {
+        meter->kill();
+        meter->waitForFinished(5000);
+      }
+    }
+  }
+
   static std::unique_ptr<QProcess> StartPlayer(const QString& sink, int amplitudeA, int amplitudeB) {
     auto player = std::make_unique<QProcess>();
     player->setProcessEnvironment(Env);

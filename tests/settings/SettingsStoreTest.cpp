@@ -2,6 +2,8 @@
 // a write.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "settings/Settings.h"
@@ -131,6 +133,35 @@ TEST(ReadSettings, TakesStoredValuesAndAnyNonZeroNumberAsTrue) {
   EXPECT_EQ(settings.StartLeft, -1200);
   EXPECT_EQ(settings.StartTop, 2147483647);
   EXPECT_EQ(settings.Source, "alsa_input.usb-Interface-00.analog-stereo");
+}
+
+// A position is stored only when both of its values read as numbers; the pass closes the key
+// whatever it found.
+TEST(PositionStored, NeedsLeftAndTopBothReadable) {
+  struct Case {
+    bool Opens;
+    std::map<std::string, std::int32_t> Integers;
+    std::map<std::string, std::string> Texts;
+    bool Stored;
+  };
+  const Case cases[] = {
+      {true, {}, {}, false},
+      {true, {{"left", 10}, {"top", -20}}, {}, true},
+      {true, {{"left", 0}}, {}, false},
+      {true, {{"top", 0}}, {}, false},
+      {true, {{"left", 5}}, {{"top", "5"}}, false},  // a text is no position
+      {true, {{"Size", 600}, {"ontop", 1}}, {{"cal", "-12"}}, false},
+      {false, {{"left", 10}, {"top", 20}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    RecordingBackend store;
+    store.OpenSucceeds = c.Opens;
+    store.Integers = c.Integers;
+    store.Texts = c.Texts;
+    EXPECT_EQ(PositionStored(store), c.Stored) << "case " << (&c - cases);
+    EXPECT_EQ(store.Log.front(), "open");
+    EXPECT_EQ(store.Log.back(), "close");
+  }
 }
 
 }  // namespace

@@ -346,17 +346,18 @@ TEST_F(SettingsFile, ADamagedFileThatCannotBeWrittenStillRefuses) {
 struct PathCase {
   const char* XdgConfigHome;
   const char* Expected;
+  const char* Instance = "";  // --instance, or none
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) {
-  *out << "XDG_CONFIG_HOME=" << c.XdgConfigHome;
+  *out << "XDG_CONFIG_HOME=" << c.XdgConfigHome << " instance " << c.Instance;
 }
 
 class SettingsPathFrom : public testing::TestWithParam<PathCase> {};
 
 TEST_P(SettingsPathFrom, FollowsTheXdgRule) {
   EXPECT_EQ(SettingsFilePath(QString::fromUtf8(GetParam().XdgConfigHome),
-                             QStringLiteral("/home/user")),
+                             QStringLiteral("/home/user"), QString::fromUtf8(GetParam().Instance)),
             QString::fromUtf8(GetParam().Expected));
 }
 
@@ -365,7 +366,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"/srv/cfg", "/srv/cfg/Moswick/Korvane.conf"},
                     PathCase{"/srv/cfg/", "/srv/cfg/Moswick/Korvane.conf"},
                     PathCase{"", "/home/user/.config/Moswick/Korvane.conf"},
-                    PathCase{"relative/cfg", "/home/user/.config/Moswick/Korvane.conf"}));
+                    PathCase{"relative/cfg", "/home/user/.config/Moswick/Korvane.conf"},
+                    // A named instance keeps its own file beside the meter's own.
+                    PathCase{"/srv/cfg/", "/srv/cfg/Moswick/Korvane-mic.conf", "mic"},
+                    PathCase{"", "/home/user/.config/Moswick/Korvane-play_2-B.conf", "play_2-B"}));
 
 // Without HOME and XDG_CONFIG_HOME (a service, "env -i"), the file is under the home folder the
 // password database names, never under the root of the file system.
