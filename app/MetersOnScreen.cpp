@@ -1,5 +1,7 @@
 #include "app/MetersOnScreen.h"
 
+#include "app/X11Connection.h"
+
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -7,7 +9,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,20 +21,6 @@ namespace {
 // The meter window's name; its title bar, had it one, would show it.
 const QByteArray MeterWindowName = QByteArrayLiteral(" PPM");
 
-// xcb's replies are malloc'ed.
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(qstrlen(name)), name),
-      nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // A property's bytes, or none where the window has no such property. At most 64 KiB are asked
 // for: more than any name or class, and than the client list of any desktop.
 xcb_get_property_cookie_t AskProperty(xcb_connection_t* connection, xcb_window_t window,
@@ -42,7 +29,7 @@ xcb_get_property_cookie_t AskProperty(xcb_connection_t* connection, xcb_window_t
 }
 
 std::optional<QByteArray> PropertyBytes(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
-  const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
   if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
   return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                     xcb_get_property_value_length(reply.get()));
@@ -58,7 +45,7 @@ std::vector<xcb_window_t> Windows(const QByteArray& list) {
 }
 
 std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_window_t window) {
-  const ReplyPtr<xcb_query_tree_reply_t> tree(
+  const XcbReply<xcb_query_tree_reply_t> tree(
       xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
   if (!tree) return {};
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -69,7 +56,7 @@ std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_window_t wi
 // one; else the root's children, and the children of those that are a window manager's frames
 // (they carry no WM_CLASS of their own).
 std::vector<xcb_window_t> ClientWindows(xcb_connection_t* connection, xcb_window_t root) {
-  const xcb_atom_t clientList = Atom(connection, "_NET_CLIENT_LIST");
+  const xcb_atom_t clientList = ExistingAtom(connection, "_NET_CLIENT_LIST");
   if (clientList != XCB_ATOM_NONE) {
     if (const auto list = PropertyBytes(connection, AskProperty(connection, root, clientList))) {
       return Windows(*list);
@@ -106,12 +93,11 @@ QRect Logical(const QRect& native) {
 }  // namespace
 
 QList<QRect> OtherMetersOnScreen(const QWindow& own) {
-  const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return {};
-  xcb_connection_t* const connection = x11->connection();
+  xcb_connection_t* const connection = X11Connection();
+  if (connection == nullptr) return {};
   const auto ownWindow = static_cast<xcb_window_t>(own.winId());
 
-  const ReplyPtr<xcb_get_geometry_reply_t> ownGeometry(
+  const XcbReply<xcb_get_geometry_reply_t> ownGeometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, ownWindow), nullptr));
   if (!ownGeometry) return {};
   const xcb_window_t root = ownGeometry->root;
@@ -120,7 +106,7 @@ QList<QRect> OtherMetersOnScreen(const QWindow& own) {
   QByteArray meterClass = ClassOf(
       PropertyBytes(connection, AskProperty(connection, ownWindow, XCB_ATOM_WM_CLASS)).value_or(QByteArray()));
   if (meterClass.isEmpty()) meterClass = QCoreApplication::applicationName().toLocal8Bit();
-  const xcb_atom_t netName = Atom(connection, "_NET_WM_NAME");
+  const xcb_atom_t netName = ExistingAtom(connection, "_NET_WM_NAME");
 
   std::vector<xcb_window_t> candidates;
   for (const xcb_window_t window : ClientWindows(connection, root)) {
@@ -147,14 +133,14 @@ QList<QRect> OtherMetersOnScreen(const QWindow& own) {
   QList<QRect> meters;
   for (const Questions& asked : questions) {
     // Every reply is taken, also after a window turned out to be none of ours.
-    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, asked.Attributes, nullptr));
     const auto wmClass = PropertyBytes(connection, asked.Class);
     const auto netNameBytes = PropertyBytes(connection, asked.NetName);
     const auto nameBytes = PropertyBytes(connection, asked.Name);
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, asked.Geometry, nullptr));
-    const ReplyPtr<xcb_translate_coordinates_reply_t> origin(
+    const XcbReply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(connection, asked.Origin, nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
     if (!wmClass || ClassOf(*wmClass) != meterClass) continue;

@@ -1,9 +1,9 @@
 #include "app/X11WindowHints.h"
 
+#include "app/X11Connection.h"
+
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
@@ -17,24 +17,11 @@ namespace {
 constexpr std::uint32_t NormalLayer = 4;
 constexpr std::uint32_t OnTopLayer = 6;
 
-struct FreeDeleter {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // Whether the window manager lists the layer request among the older protocols it supports.
 bool LayerRequestSupported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t layer) {
-  const xcb_atom_t protocols = Atom(connection, "_WIN_PROTOCOLS");
+  const xcb_atom_t protocols = ExistingAtom(connection, "_WIN_PROTOCOLS");
   if (protocols == XCB_ATOM_NONE) return false;
-  const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, root, protocols, XCB_ATOM_ATOM, 0, 64), nullptr));
   if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -43,12 +30,6 @@ bool LayerRequestSupported(xcb_connection_t* connection, xcb_window_t root, xcb_
     if (atoms[i] == layer) return true;
   }
   return false;
-}
-
-xcb_connection_t* X11Connection() {
-  const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                       : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
 }
 
 // The Motif hints' fields and bits that matter here. In both the functions and the decorations
@@ -77,10 +58,10 @@ void Without(std::uint32_t& flags, std::uint32_t given, std::uint32_t& field, st
 void OfferNoResize(const QWindow& window) {
   xcb_connection_t* const connection = X11Connection();
   if (connection == nullptr) return;
-  const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
+  const xcb_atom_t motif = ExistingAtom(connection, "_MOTIF_WM_HINTS");
   if (motif == XCB_ATOM_NONE) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, id, motif, motif, 0, MotifHintsLength), nullptr));
   std::uint32_t hints[MotifHintsLength] = {};
   if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == sizeof hints) {
@@ -99,7 +80,7 @@ void RequestStackingLayer(const QWindow& window, bool onTop) {
   const xcb_screen_t* const screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   if (screen == nullptr) return;
   // Atoms the window manager has not created are not interned: without them it offers nothing.
-  const xcb_atom_t layer = Atom(connection, "_WIN_LAYER");
+  const xcb_atom_t layer = ExistingAtom(connection, "_WIN_LAYER");
   if (layer == XCB_ATOM_NONE || !LayerRequestSupported(connection, screen->root, layer)) return;
 
   xcb_client_message_event_t request{};
