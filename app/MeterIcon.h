@@ -5,13 +5,12 @@
 #include <QIcon>
 #include <QPixmap>
 
+// The application id names the icon too.
+#include "app/ApplicationId.h"
+
 class QPainter;
 
 namespace ppm {
-
-// The application id: the name of the launcher entry, the icon and the metainfo, Qt's desktop
-// file name and the sound stream's application.id.
-inline constexpr const char* ApplicationId = "com.moswick.Korvane";
 
 // Draws the dial into a square of size x size units at the painter's origin, smoothed.
 void DrawMeterIcon(QPainter& painter, double size);

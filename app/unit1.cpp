@@ -103,7 +103,7 @@ void TForm1::FormCreate() {
   SetChannelLabels();
   MSbutton->move(client + QPoint(placement.MSbutton.X, placement.MSbutton.Y));
 
-  if (Settings.CalText.empty()) Settings.CalText = "-12";
+  if (Settings.CalText.empty()) Settings.CalText = DefaultCalText;
 
   // The surface is the client area at the full height; a compact window shows its top part.
   SurfaceImage = QImage(std::max(1, DevicePixels(geometry.MeterWidth - 2 * BorderWidthPx)),

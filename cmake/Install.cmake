@@ -1,7 +1,6 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it. The application id
 # names the launcher entry, the icon and the metainfo.
 include(GNUInstallDirs)
-set(PPM_APPLICATION_ID com.moswick.Korvane)
 set(PPM_PACKAGE_NAME ppm-meter)
 # The package's revision of the release (1.31-1). A version without one marks a native Debian
 # package, whose changelog is changelog.gz; this package carries changelog.Debian.gz.

@@ -9,9 +9,13 @@
 
 namespace ppm {
 
+// The calibration a meter starts with when none is stored: the empty text the read pass gives
+// becomes this at start-up.
+inline constexpr const char* DefaultCalText = "-12";
+
 // The initialisers are the first-run values: what the read pass gives for a value that cannot be
 // read. A first run is a 420-pixel meter at (200, 200), not on top, with the label strip and the
-// -6 dB law; the empty calibration becomes the default one at start-up.
+// -6 dB law; the empty calibration becomes DefaultCalText at start-up.
 struct Settings {
   std::string CalText;           // calibration as typed, dBFS that reads mark 4
   std::int32_t MeterSize = 420;  // window width in pixels; takes effect at the next start
