@@ -160,15 +160,15 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   CheckBox1 = MakeChoice<QCheckBox>(Panel2, QRect(184, 152, 121, 17), "Show AB - MS ", 13);
   CheckBox1->setChecked(true);
   Button2 = MakeButton(this, QRect(48, ButtonsTopPx, 81, 25), "Exit program");
-  Panel3 = MakePanel(this, 8, InputRowTopPx, 321, AddedPanelHeightPx);
-  Label10 = MakeLabel(Panel3, 12, 9, "Input:", SansFont(13));
-  ComboBox1 = new QComboBox(Panel3);
-  ComboBox1->setFont(SansFont(DialogFontPx));
-  ComboBox1->setGeometry(60, 5, 252, 24);
-  Label11 = MakeLabel(Panel3, 12, 35, "", SansFont(DialogFontPx));
-  Button3 = MakeButton(Panel3, QRect(222, 31, 90, 22), "Set to 100 %");
-  Button3->hide();
-  CheckBox3 = MakeChoice<QCheckBox>(Panel3, QRect(12, InputRowHeightPx, 121, 20), "Start at login", 13);
+  InputPanel = MakePanel(this, 8, InputRowTopPx, 321, AddedPanelHeightPx);
+  InputLabel = MakeLabel(InputPanel, 12, 9, "Input:", SansFont(13));
+  InputChoice = new QComboBox(InputPanel);
+  InputChoice->setFont(SansFont(DialogFontPx));
+  InputChoice->setGeometry(60, 5, 252, 24);
+  VolumeNoteLabel = MakeLabel(InputPanel, 12, 35, "", SansFont(DialogFontPx));
+  FullVolumeButton = MakeButton(InputPanel, QRect(222, 31, 90, 22), "Set to 100 %");
+  FullVolumeButton->hide();
+  StartAtLoginBox = MakeChoice<QCheckBox>(InputPanel, QRect(12, InputRowHeightPx, 121, 20), "Start at login", 13);
   Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
   Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
   UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
@@ -182,15 +182,15 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   setTabOrder(RadioButton4, CheckBox1);
   setTabOrder(CheckBox1, UpDown1);
   setTabOrder(UpDown1, Edit2);
-  setTabOrder(Edit2, ComboBox1);
-  setTabOrder(ComboBox1, Button3);
-  setTabOrder(Button3, CheckBox3);
-  setTabOrder(CheckBox3, Button1);
+  setTabOrder(Edit2, InputChoice);
+  setTabOrder(InputChoice, FullVolumeButton);
+  setTabOrder(FullVolumeButton, StartAtLoginBox);
+  setTabOrder(StartAtLoginBox, Button1);
   setTabOrder(Button1, Button2);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-  connect(Button3, &QPushButton::clicked, this, [this] {
+  connect(FullVolumeButton, &QPushButton::clicked, this, [this] {
     if (SetFullVolume) SetFullVolume();
   });
 }
@@ -205,7 +205,7 @@ void TForm2::SetAutostartProgram(const QString& program) { AutostartCommand = pr
 
 void TForm2::ApplyStartAtLogin() const {
   const QString path = AutostartEntryPath(Instance);
-  if (CheckBox3->isChecked()) {
+  if (StartAtLoginBox->isChecked()) {
     WriteAutostartEntry(path, AutostartEntryText(Instance, AutostartCommand));
   } else {
     RemoveAutostartEntry(path);
@@ -222,37 +222,37 @@ void TForm2::SetSettingsFolder(const QString& folder) {
 
 void TForm2::ShowSources(const std::vector<SoundSource>& sources, const MeteredSource& metered) {
   // Rebuilt whole, the user's selection kept, as sources come and go while the dialog is open.
-  const QString selected = ComboBox1->currentData().toString();
-  const QSignalBlocker quiet(ComboBox1);
-  ComboBox1->clear();
-  ComboBox1->addItem(DefaultChoiceLabel({}, metered), QString());
-  ComboBox1->addItem(DefaultChoiceLabel(PlaybackChoice, metered),
+  const QString selected = InputChoice->currentData().toString();
+  const QSignalBlocker quiet(InputChoice);
+  InputChoice->clear();
+  InputChoice->addItem(DefaultChoiceLabel({}, metered), QString());
+  InputChoice->addItem(DefaultChoiceLabel(PlaybackChoice, metered),
                      QString::fromLatin1(PlaybackChoice.data(), PlaybackChoice.size()));
   for (const SoundSource& source : sources) {
-    ComboBox1->addItem(SourceLabel(source), QString::fromStdString(source.Name));
+    InputChoice->addItem(SourceLabel(source), QString::fromStdString(source.Name));
   }
   // The chosen source gone: named as it was while it was there.
   if (metered.Fallback && !metered.ChosenDescription.empty()) {
     const QString chosen = QString::fromStdString(metered.ChosenName);
-    if (ComboBox1->findData(chosen) < 0) {
-      ComboBox1->addItem(NotThereLabel(QString::fromStdString(metered.ChosenDescription)), chosen);
+    if (InputChoice->findData(chosen) < 0) {
+      InputChoice->addItem(NotThereLabel(QString::fromStdString(metered.ChosenDescription)), chosen);
     }
   }
   SelectSource(selected);
   const QString note = VolumeNote(metered);
-  Label11->setText(note);
-  Label11->adjustSize();
-  Button3->setVisible(!note.isEmpty());
+  VolumeNoteLabel->setText(note);
+  VolumeNoteLabel->adjustSize();
+  FullVolumeButton->setVisible(!note.isEmpty());
 }
 
 void TForm2::SelectSource(const QString& choice) {
-  int index = ComboBox1->findData(choice);
+  int index = InputChoice->findData(choice);
   if (index < 0) {
     // A stored source that is not there now stays chosen, so that OK keeps it.
-    ComboBox1->addItem(NotThereLabel(choice), choice);
-    index = ComboBox1->count() - 1;
+    InputChoice->addItem(NotThereLabel(choice), choice);
+    index = InputChoice->count() - 1;
   }
-  ComboBox1->setCurrentIndex(index);
+  InputChoice->setCurrentIndex(index);
 }
 
 void TForm2::FillDialog(const Settings& settings) {
@@ -267,10 +267,10 @@ void TForm2::FillDialog(const Settings& settings) {
   CheckBox2->setChecked(settings.OnTop);
   // An exclusive group cannot uncheck its checked button; checking the other one does it.
   (settings.Msix ? RadioButton3 : RadioButton4)->setChecked(true);
-  if (ComboBox1->count() == 0) ShowSources({}, {});
+  if (InputChoice->count() == 0) ShowSources({}, {});
   SelectSource(QString::fromStdString(settings.Source));
   const QFileInfo entry(AutostartEntryPath(Instance));
-  CheckBox3->setChecked(entry.exists() || entry.isSymLink());
+  StartAtLoginBox->setChecked(entry.exists() || entry.isSymLink());
 }
 
 void TForm2::ReadDialog(Settings& settings) const {
@@ -279,7 +279,7 @@ void TForm2::ReadDialog(Settings& settings) const {
   settings.OnTop = CheckBox2->isChecked();
   settings.ShowMS = CheckBox1->isChecked();
   settings.Msix = RadioButton3->isChecked();
-  settings.Source = ComboBox1->currentData().toString().toStdString();
+  settings.Source = InputChoice->currentData().toString().toStdString();
 }
 
 void TForm2::ResetCalibrationField(const Settings& settings) {

@@ -57,7 +57,7 @@ class TForm2 : public QDialog, public CalibrationField {
   // The contact line names the folder the settings file is in, the home folder written as "~".
   void SetSettingsFolder(const QString& folder);
   // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
-  // CheckBox1, CheckBox2, the radio group; and CheckBox3 from whether the autostart entry is
+  // CheckBox1, CheckBox2, the radio group; and StartAtLoginBox from whether the autostart entry is
   // there, which is no stored setting.
   void FillDialog(const Settings& settings);
   // After OK: CalText first, unaltered; then MeterSize from Edit2, which throws ConversionError
@@ -110,12 +110,13 @@ class TForm2 : public QDialog, public CalibrationField {
   UpDown* UpDown1;             // arrows stepping the size field by 20 within 100 to 800
   QLineEdit* Edit2;            // size field, meter width in pixels (MeterSize)
   QLabel* Label8;              // "Pixels Wide"
-  QFrame* Panel3;              // the added rows below the settings: the input, start at login
-  QLabel* Label10;             // "Input:"
-  QComboBox* ComboBox1;        // what to meter (Source): default input, playback, or a source
-  QLabel* Label11;             // the metered source's volume, when it makes readings untrue
-  QPushButton* Button3;        // "Set to 100 %": the metered source at full volume, unmuted
-  QCheckBox* CheckBox3;        // "Start at login": the autostart entry is there
+  // The controls added to the designed dialog, named by their roles.
+  QFrame* InputPanel;              // the added rows below the settings: the input, start at login
+  QLabel* InputLabel;              // "Input:"
+  QComboBox* InputChoice;          // what to meter (Source): default input, playback, or a source
+  QLabel* VolumeNoteLabel;         // the metered source's volume, when it makes readings untrue
+  QPushButton* FullVolumeButton;   // "Set to 100 %": the metered source at full volume, unmuted
+  QCheckBox* StartAtLoginBox;      // "Start at login": the autostart entry is there
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -354,9 +354,9 @@ TEST_F(MeterWindowInput, OkMovesToTheNewChoiceAndStoresItCancelChangesNothing) {
   bool shown = false;
   WhileDialogShows(
       [](TForm2& dialog) {
-        ASSERT_EQ(dialog.ComboBox1->count(), 4);
-        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("Default input"));
-        dialog.ComboBox1->setCurrentIndex(3);  // Monitor of Desk
+        ASSERT_EQ(dialog.InputChoice->count(), 4);
+        EXPECT_EQ(dialog.InputChoice->currentText(), QStringLiteral("Default input"));
+        dialog.InputChoice->setCurrentIndex(3);  // Monitor of Desk
       },
       [](TForm2& dialog) { dialog.close(); }, &shown);
   QTest::mouseClick(Form1.get(), Qt::RightButton, {}, QPoint(100, 20));
@@ -366,9 +366,9 @@ TEST_F(MeterWindowInput, OkMovesToTheNewChoiceAndStoresItCancelChangesNothing) {
   shown = false;
   WhileDialogShows(
       [](TForm2& dialog) {
-        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("Default input"));
-        dialog.ComboBox1->setCurrentIndex(3);
-        dialog.Button3->click();
+        EXPECT_EQ(dialog.InputChoice->currentText(), QStringLiteral("Default input"));
+        dialog.InputChoice->setCurrentIndex(3);
+        dialog.FullVolumeButton->click();
       },
       [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
   QTest::mouseClick(Form1.get(), Qt::RightButton, {}, QPoint(100, 20));

@@ -86,12 +86,12 @@ const Placement Placements[] = {
     {CONTROL(Label8), "Panel2", QRect(224, 188, 0, 0), "Pixels Wide", 13, false},
     {CONTROL(Button1), "", QRect(217, 468, 64, 25), "OK", 11, false},
     {CONTROL(Button2), "", QRect(48, 468, 81, 25), "Exit program", 11, false},
-    {CONTROL(Panel3), "", QRect(8, 369, 321, 84), "", 11, false},
-    {CONTROL(Label10), "Panel3", QRect(12, 9, 0, 0), "Input:", 13, false},
-    {CONTROL(ComboBox1), "Panel3", QRect(60, 5, 252, 24), "", 11, false},
-    {CONTROL(Label11), "Panel3", QRect(12, 35, 0, 0), "", 11, false},
-    {CONTROL(Button3), "Panel3", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
-    {CONTROL(CheckBox3), "Panel3", QRect(12, 58, 121, 20), "Start at login", 13, false},
+    {CONTROL(InputPanel), "", QRect(8, 369, 321, 84), "", 11, false},
+    {CONTROL(InputLabel), "InputPanel", QRect(12, 9, 0, 0), "Input:", 13, false},
+    {CONTROL(InputChoice), "InputPanel", QRect(60, 5, 252, 24), "", 11, false},
+    {CONTROL(VolumeNoteLabel), "InputPanel", QRect(12, 35, 0, 0), "", 11, false},
+    {CONTROL(FullVolumeButton), "InputPanel", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
+    {CONTROL(StartAtLoginBox), "InputPanel", QRect(12, 58, 121, 20), "Start at login", 13, false},
 };
 
 #undef CONTROL
@@ -113,7 +113,7 @@ TEST_F(SettingsDialog, EveryControlHasItsParentPlaceCaptionAndFont) {
     if (std::string(control.Parent) == "Panel1") expectedParent = Form.Panel1;
     if (std::string(control.Parent) == "Panel2") expectedParent = Form.Panel2;
     if (std::string(control.Parent) == "GroupBox1") expectedParent = Form.GroupBox1;
-    if (std::string(control.Parent) == "Panel3") expectedParent = Form.Panel3;
+    if (std::string(control.Parent) == "InputPanel") expectedParent = Form.InputPanel;
     EXPECT_EQ(parent, expectedParent);
     EXPECT_EQ(widget->pos(), control.Geometry.topLeft());
     if (control.Geometry.width() > 0) {
@@ -144,7 +144,7 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
     EXPECT_FALSE(button->isDefault());
   }
   for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
-           Form.CheckBox1, Form.CheckBox2, Form.CheckBox3, Form.RadioButton3, Form.RadioButton4}) {
+           Form.CheckBox1, Form.CheckBox2, Form.StartAtLoginBox, Form.RadioButton3, Form.RadioButton4}) {
     EXPECT_EQ(choice->layoutDirection(), Qt::RightToLeft);  // caption on the left
   }
   EXPECT_FALSE(Form.RadioButton3->isChecked());
@@ -423,21 +423,21 @@ TEST_F(SettingsDialog, TheInputRowListsTheChoicesAndKeepsTheSelectionAcrossChang
   Form.ShowSources(two, {});
   Settings stored{"-12", 420, false, true, true, 0, 0, "desk.monitor"};
   Form.FillDialog(stored);
-  ASSERT_EQ(Form.ComboBox1->count(), 4);
-  EXPECT_EQ(Form.ComboBox1->itemText(0), QStringLiteral("Default input"));
-  EXPECT_EQ(Form.ComboBox1->itemText(1), QStringLiteral("Playback"));
-  EXPECT_EQ(Form.ComboBox1->itemData(1).toString(), QStringLiteral("@DEFAULT_MONITOR@"));
-  EXPECT_EQ(Form.ComboBox1->itemText(3), QStringLiteral("Monitor of Desk"));
-  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("Monitor of Desk"));
+  ASSERT_EQ(Form.InputChoice->count(), 4);
+  EXPECT_EQ(Form.InputChoice->itemText(0), QStringLiteral("Default input"));
+  EXPECT_EQ(Form.InputChoice->itemText(1), QStringLiteral("Playback"));
+  EXPECT_EQ(Form.InputChoice->itemData(1).toString(), QStringLiteral("@DEFAULT_MONITOR@"));
+  EXPECT_EQ(Form.InputChoice->itemText(3), QStringLiteral("Monitor of Desk"));
+  EXPECT_EQ(Form.InputChoice->currentText(), QStringLiteral("Monitor of Desk"));
 
   // The microphone goes away: the list follows, the selection stays.
   Form.ShowSources({two[1]}, {});
-  EXPECT_EQ(Form.ComboBox1->count(), 3);
-  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("Monitor of Desk"));
+  EXPECT_EQ(Form.InputChoice->count(), 3);
+  EXPECT_EQ(Form.InputChoice->currentText(), QStringLiteral("Monitor of Desk"));
 
   // The chosen one goes away too: it stays chosen, marked.
   Form.ShowSources({}, {});
-  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("desk.monitor (not there)"));
+  EXPECT_EQ(Form.InputChoice->currentText(), QStringLiteral("desk.monitor (not there)"));
   Settings read = stored;
   read.Source.clear();
   Form.ReadDialog(read);
@@ -458,16 +458,16 @@ TEST_F(SettingsDialog, TheStandingChoicesNameTheirDevicesAndAGoneSourceItsDescri
   metered.ChosenDescription = "USB Interface";
   Form.ShowSources(sources, metered);
   Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, "usb.interface"});
-  ASSERT_EQ(Form.ComboBox1->count(), 5);
-  EXPECT_EQ(Form.ComboBox1->itemText(0), QStringLiteral("Default input (Built-in Audio Analog Stereo)"));
-  EXPECT_EQ(Form.ComboBox1->itemText(1), QStringLiteral("Playback (Speakers)"));
-  EXPECT_EQ(Form.ComboBox1->currentText(), QStringLiteral("USB Interface (not there)"));
-  EXPECT_EQ(Form.ComboBox1->currentData().toString(), QStringLiteral("usb.interface"));
+  ASSERT_EQ(Form.InputChoice->count(), 5);
+  EXPECT_EQ(Form.InputChoice->itemText(0), QStringLiteral("Default input (Built-in Audio Analog Stereo)"));
+  EXPECT_EQ(Form.InputChoice->itemText(1), QStringLiteral("Playback (Speakers)"));
+  EXPECT_EQ(Form.InputChoice->currentText(), QStringLiteral("USB Interface (not there)"));
+  EXPECT_EQ(Form.InputChoice->currentData().toString(), QStringLiteral("usb.interface"));
 
   // The server names no default (no server yet): the bare words.
   Form.ShowSources(sources, {});
-  EXPECT_EQ(Form.ComboBox1->itemText(0), QStringLiteral("Default input"));
-  EXPECT_EQ(Form.ComboBox1->itemText(1), QStringLiteral("Playback"));
+  EXPECT_EQ(Form.InputChoice->itemText(0), QStringLiteral("Default input"));
+  EXPECT_EQ(Form.InputChoice->itemText(1), QStringLiteral("Playback"));
 }
 
 // The volume note and its button show only when the volume makes readings untrue.
@@ -490,12 +490,12 @@ TEST_F(SettingsDialog, TheInputRowShowsAVolumeThatMakesReadingsUntrue) {
     metered.VolumeDb = c.Db;
     metered.Muted = c.Muted;
     Form.ShowSources({}, metered);
-    EXPECT_EQ(Form.Label11->text(), c.Note);
-    EXPECT_EQ(Form.Button3->isVisible(), !c.Note.isEmpty()) << c.Percent;
+    EXPECT_EQ(Form.VolumeNoteLabel->text(), c.Note);
+    EXPECT_EQ(Form.FullVolumeButton->isVisible(), !c.Note.isEmpty()) << c.Percent;
   }
   int presses = 0;
   Form.SetFullVolume = [&presses] { ++presses; };
-  QTest::mouseClick(Form.Button3, Qt::LeftButton);
+  QTest::mouseClick(Form.FullVolumeButton, Qt::LeftButton);
   EXPECT_EQ(presses, 1);
   Form.hide();
 }
@@ -512,12 +512,12 @@ TEST_F(SettingsDialog, TheAddedPanelIsDrawnAboveTheButtonsAtTheFoot) {
   EXPECT_NE(picture.pixel(8, 400), background) << "no panel frame at the row's left edge";
   EXPECT_NE(picture.pixel(8, 369 + 70), background) << "the panel ends before its second row";
   EXPECT_NE(picture.pixel(70, 369 + 5 + 12), picture.pixel(4, 369 + 5 + 12)) << "no list box";
-  const QRect box = Form.CheckBox3->geometry().translated(Form.Panel3->pos());
+  const QRect box = Form.StartAtLoginBox->geometry().translated(Form.InputPanel->pos());
   int drawn = 0;
   for (int x = box.left(); x <= box.right(); ++x) drawn += picture.pixel(x, box.center().y()) != background;
   EXPECT_GT(drawn, 10) << "the check box's row is empty";
   // Top to bottom: the settings panel, the added panel, then the buttons, the last of all.
-  const QRect added = Form.Panel3->geometry();
+  const QRect added = Form.InputPanel->geometry();
   EXPECT_GE(added.top(), Form.Panel2->geometry().bottom());
   for (QPushButton* button : {Form.Button1, Form.Button2}) {
     EXPECT_GT(button->geometry().top(), added.bottom());

@@ -71,7 +71,7 @@ class StartAtLogin : public test::MeterWindow {
     ErrorText.clear();
     WhileDialogShows(
         [&](TForm2& dialog) {
-          tickedAtOpening = dialog.CheckBox3->isChecked();
+          tickedAtOpening = dialog.StartAtLoginBox->isChecked();
           during(dialog);
         },
         [this, ok](TForm2& dialog) {
@@ -95,8 +95,8 @@ class StartAtLogin : public test::MeterWindow {
     return tickedAtOpening;
   }
 
-  static void Tick(TForm2& dialog) { dialog.CheckBox3->setChecked(true); }
-  static void Untick(TForm2& dialog) { dialog.CheckBox3->setChecked(false); }
+  static void Tick(TForm2& dialog) { dialog.StartAtLoginBox->setChecked(true); }
+  static void Untick(TForm2& dialog) { dialog.StartAtLoginBox->setChecked(false); }
 
   QTemporaryDir Config;
   QByteArray SavedConfigHome;
