@@ -17,6 +17,7 @@
 #include "app/ErrorBox.h"
 #include "app/Forms.h"
 #include "app/MeterIcon.h"
+#include "app/MeterStart.h"
 #include "app/QtErrorReporter.h"
 #include "app/SignalBridge.h"
 #include "app/Unit2.h"
@@ -124,13 +125,16 @@ int main(int argc, char* argv[]) {
   // A named meter keeps its settings in a file of its own, so that meters side by side neither
   // share nor overwrite each other's.
   const QString settingsFile = ppm::SettingsFilePath(commandLine.Instance);
-  auto form1 = std::make_unique<ppm::TForm1>(
-      std::move(device), std::make_unique<ppm::QSettingsBackend>(settingsFile), sources);
-  ppm::Form1 = form1.get();
-  if (commandLine.SourceGiven) form1->OverrideSource(commandLine.Source.toStdString());
-  form1->SetInstance(commandLine.Instance);
+  ppm::MeterStartOptions options;
+  options.Instance = commandLine.Instance;
+  if (commandLine.SourceGiven) options.Source = commandLine.Source.toStdString();
+  options.SettingsFolder = ppm::SettingsFolderForDisplay(settingsFile, ppm::HomeFolder());
+  options.AutostartProgram = ppm::AutostartProgram();
+  ppm::MeterWindows windows;
   try {
-    form1->FormCreate();
+    ppm::StartMeter(windows,
+                    {std::move(device), std::make_unique<ppm::QSettingsBackend>(settingsFile), sources},
+                    options, &ppm::Form1, [] { return ppm::TerminationSignalCame(); });
   } catch (const std::exception& error) {
     // The meter cannot run without what creation sets up, and no event loop runs yet that a
     // close could end: show what went wrong and end the program.
@@ -140,14 +144,7 @@ int main(int argc, char* argv[]) {
   // A close request before there is a window to close: the meter ends at once, storing nothing,
   // as a close does with nothing moved (the device stops with the window).
   if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;
-
-  auto form2 = std::make_unique<ppm::TForm2>();
-  form2->SetInstance(commandLine.Instance);
-  form2->SetAutostartProgram(ppm::AutostartProgram());
-  form2->SetSettingsFolder(ppm::SettingsFolderForDisplay(settingsFile, ppm::HomeFolder()));
-  form1->SetDialog(form2.get());
-
-  if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;
+  ppm::TForm1* const form1 = windows.Form1.get();
   form1->ShowAtStart();
   // The window destroyed by another program ends the meter as a close would.
   const ppm::WindowDestroyWatch destroyWatch(*form1->windowHandle(), [] {

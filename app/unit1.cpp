@@ -1,7 +1,6 @@
 #include "app/unit1.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFont>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "app/AutostartEntry.h"
 #include "app/BufferEvent.h"
@@ -25,8 +25,8 @@
 #include "app/Unit2.h"
 #include "app/WindowPlacement.h"
 #include "display/FontSize.h"
-#include "display/qt/BackingImageCopy.h"
 #include "display/qt/SurfacePresenter.h"
+#include "display/qt/WindowPresent.h"
 
 namespace ppm {
 namespace {
@@ -285,28 +285,8 @@ std::int32_t TForm1::DevicePixels(std::int32_t logical) const {
 
 void TForm1::PresentSurface(const QRegion& surfaceRegion) {
   if (surfaceRegion.isEmpty()) return;
-  if (SurfaceRatio == 1.0) {
-    ShowOnScreen(surfaceRegion.translated(BorderWidthPx, BorderWidthPx));
-    return;
-  }
-  // Surface pixels to the logical pixels that cover them.
-  QRegion logical;
-  for (const QRect& r : surfaceRegion) {
-    const int left = static_cast<int>(std::floor(r.left() / SurfaceRatio));
-    const int top = static_cast<int>(std::floor(r.top() / SurfaceRatio));
-    const int right = static_cast<int>(std::ceil((r.right() + 1) / SurfaceRatio));
-    const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) / SurfaceRatio));
-    logical += QRect(left, top, right - left, bottom - top);
-  }
-  ShowOnScreen(logical.translated(BorderWidthPx, BorderWidthPx));
-}
-
-// The window inside its margin: where the surface is shown.
-QRect TForm1::ClientRect() const {
-  return QRect(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx, height() - 2 * BorderWidthPx);
-}
-
-void TForm1::ShowOnScreen(const QRegion& region) {
+  const SurfaceOnWindow shown{SurfaceImage, ClientRect(), SurfaceRatio};
+  const QRegion region = WindowRegionOf(shown, surfaceRegion);
   // On a shown window the region goes to the screen at once, inside the cycle that drew it: an
   // update would post an event to this same thread and wake its loop a second time for it.
   QWindow* const window = windowHandle();
@@ -314,30 +294,18 @@ void TForm1::ShowOnScreen(const QRegion& region) {
     update(region);
     return;
   }
-  if (!CopyToScreen(region)) repaint(region);
-}
-
-// The surface's pixels straight into the window's backing store, which then goes to the screen:
-// what a repaint would do through paintEvent, without the widget machinery around it (the
-// paint event, a painter, the child widgets' bookkeeping), 40 times a second. Only for a region
-// of the surface that no child widget covers, at the screen's own scale.
-bool TForm1::CopyToScreen(const QRegion& region) {
-  QBackingStore* const store = backingStore();
-  if (store == nullptr || SurfaceRatio != 1.0) return false;
-  const QRect client = ClientRect();
-  if (!region.subtracted(QRegion(client)).isEmpty()) return false;
+  // The label strip's controls are drawn over the surface: where they are, the window repaints.
+  std::vector<QRect> covering;
   for (const QWidget* child : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
                                static_cast<QWidget*>(MSbutton)}) {
-    if (child->isVisible() && region.intersects(child->geometry())) return false;
+    if (child->isVisible()) covering.push_back(child->geometry());
   }
-  store->beginPaint(region);
-  QPaintDevice* const device = store->paintDevice();
-  const bool copied = device != nullptr && device->devType() == QInternal::Image &&
-                      CopyIntoImage(*static_cast<QImage*>(device), QPoint(), SurfaceImage,
-                                    client.topLeft(), region);
-  store->endPaint();
-  if (copied) store->flush(region, windowHandle());
-  return copied;
+  if (!PresentDirectly(shown, backingStore(), *window, region, covering)) repaint(region);
+}
+
+// The window inside its margin: where the surface is shown.
+QRect TForm1::ClientRect() const {
+  return QRect(BorderWidthPx, BorderWidthPx, width() - 2 * BorderWidthPx, height() - 2 * BorderWidthPx);
 }
 
 void TForm1::PresentDrawn() {
@@ -352,20 +320,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
   const QRegion dirtyMargin = event->region().intersected(margin);
   const QColor marginColour = palette().color(QPalette::Shadow);
   for (const QRect& r : dirtyMargin) painter.fillRect(r, marginColour);
-  const QRegion surfacePart = event->region().intersected(QRegion(client));
-  if (SurfaceRatio == 1.0) {
-    if (CopyIntoBackingImage(painter, SurfaceImage, client.topLeft(), surfacePart)) return;
-    for (const QRect& r : surfacePart) {
-      painter.drawImage(r.topLeft(), SurfaceImage, r.translated(-client.topLeft()));
-    }
-    return;
-  }
-  // The surface holds the screen's own pixels: each logical rectangle takes its device pixels.
-  for (const QRect& r : surfacePart) {
-    const QRectF source(QPointF(r.topLeft() - client.topLeft()) * SurfaceRatio,
-                        QSizeF(r.size()) * SurfaceRatio);
-    painter.drawImage(QRectF(r), SurfaceImage, source);
-  }
+  PaintSurface(painter, SurfaceOnWindow{SurfaceImage, client, SurfaceRatio}, event->region());
 }
 
 void TForm1::MMWimData(std::unique_ptr<CaptureBuffer> buffer) {

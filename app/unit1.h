@@ -91,8 +91,6 @@ class TForm1 : public QWidget {
   void ApplyDialMode();
   void SetChannelLabels();
   void PresentSurface(const QRegion& surfaceRegion);
-  void ShowOnScreen(const QRegion& region);
-  bool CopyToScreen(const QRegion& region);
   QRect ClientRect() const;
   void PresentDrawn();
   void StopDeliveries();

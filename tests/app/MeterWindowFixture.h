@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/MeterStart.h"
 #include "app/Unit2.h"
 #include "app/unit1.h"
 #include "settings/qt/QSettingsBackend.h"
@@ -38,12 +39,12 @@ class MeterWindow : public ::testing::Test {
   void StartWith(std::unique_ptr<SettingsBackend> store, SoundSources* sources = nullptr) {
     auto device = std::make_unique<ScriptedWaveInput>();
     Device = device.get();
-    Form1 = std::make_unique<TForm1>(std::move(device), std::move(store), sources);
-    Form1->SetInstance(Instance);
-    Form1->FormCreate();
-    Form2 = std::make_unique<TForm2>();
-    Form2->SetInstance(Instance);
-    Form1->SetDialog(Form2.get());
+    MeterStartOptions options;
+    options.Instance = Instance;
+    MeterWindows windows;
+    StartMeter(windows, {std::move(device), std::move(store), sources}, options, nullptr);
+    Form1 = std::move(windows.Form1);
+    Form2 = std::move(windows.Form2);
     Form1->ShowAtStart();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1.get()));
     Settle();
