@@ -2,6 +2,7 @@
 
 #include "capture/pulse/PulseLoop.h"
 #include "capture/pulse/SourceTracker.h"
+#include "core/Needles.h"
 
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
@@ -53,10 +54,9 @@ std::string LostText(const char* what, int error) {
 
 // While no sound can come (no server, a suspended source), a silent buffer goes back every
 // buffer period, so that the needles fall as in silence and the capture's handshake goes on. Once
-// a needle has had time to fall the whole scale (256 buffers, 3.2 s), nothing on the screen changes
-// any more, and a silent buffer every half second keeps the handshake at little cost.
-constexpr pa_usec_t BufferPeriodUsec = 12500;
-constexpr int SilentBuffersToRest = 256;
+// a needle has had time to fall the whole scale (3.2 s), nothing on the screen changes any more,
+// and a silent buffer every half second keeps the handshake at little cost.
+constexpr int SilentBuffersToRest = BuffersToFallWholeScale;
 constexpr pa_usec_t RestingPeriodUsec = 500000;
 // The server sends the recorded sound in fragments of two buffers: each wake-up of the loop fills
 // two buffers, and the GUI thread takes both in one wake-up. The needles are presented about

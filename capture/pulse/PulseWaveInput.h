@@ -38,7 +38,7 @@ class PulseWaveInput final : public WaveInput, public SoundSources {
   PulseWaveInput(const PulseWaveInput&) = delete;
   PulseWaveInput& operator=(const PulseWaveInput&) = delete;
 
-  // Answers WaveOk for the meter's format (PCM, 2 channels, 48000 Hz, 16 bits) and
+  // Answers WaveOk for the meter's format (MeterCaptureFormat: PCM, 2 channels, 16 bits) and
   // WaveErrBadFormat for any other; asks the server nothing.
   WaveResult QueryFormat(const CaptureFormat& format) override;
   // Connects to the server (never starting one) and waits at most about two seconds for the
