@@ -11,6 +11,7 @@
 
 #include "capture/SoundSources.h"
 #include "capture/pulse/PulseLoop.h"
+#include "capture/pulse/StreamIdentity.h"
 #include "capture/WaveInput.h"
 
 namespace ppm {
@@ -19,14 +20,6 @@ namespace ppm {
 // device is open, so that the meter does not stand frozen without a word: the text says what
 // happened, ready to be shown. Nothing is delivered after it until a reset.
 using SoundLostFunction = std::function<void(const std::string& text)>;
-
-// How the desktop's sound settings name the meter's record stream: the stream and the client are
-// "PPM"; the application id and the icon name let the settings find the meter's launcher entry and
-// show its icon. Empty values are left out.
-struct StreamIdentity {
-  std::string ApplicationId;
-  std::string IconName;
-};
 
 class PulseWaveInput final : public WaveInput, public SoundSources {
  public:
