@@ -45,7 +45,8 @@ static_assert(MeterCaptureFormat.nBlockAlign == BytesPerFrame,
 // How long one buffer of FramesPerBuffer frames lasts, in microseconds (12.5 ms).
 inline constexpr std::uint32_t BufferPeriodUsec =
     static_cast<std::uint32_t>(FramesPerBuffer) * 1'000'000u / MeterCaptureFormat.nSamplesPerSec;
-static_assert(static_cast<std::uint32_t>(FramesPerBuffer) * 1'000'000u % MeterCaptureFormat.nSamplesPerSec == 0,
+static_assert(BufferPeriodUsec * MeterCaptureFormat.nSamplesPerSec ==
+                  static_cast<std::uint32_t>(FramesPerBuffer) * 1'000'000u,
               "a buffer lasts a whole number of microseconds");
 
 }  // namespace ppm
