@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "capture/CaptureFormat.h"
 #include "core/BufferEvaluation.h"
 
 namespace ppm {
@@ -14,31 +15,6 @@ namespace ppm {
 using WaveResult = std::uint32_t;
 inline constexpr WaveResult WaveOk = 0;
 inline constexpr WaveResult WaveErrBadFormat = 32;  // the device cannot record in this format
-
-// The fixed PCM capture format; field names follow the platform's record.
-struct CaptureFormat {
-  std::uint16_t wFormatTag = 0;
-  std::uint16_t nChannels = 0;
-  std::uint32_t nSamplesPerSec = 0;
-  std::uint32_t nAvgBytesPerSec = 0;
-  std::uint16_t nBlockAlign = 0;
-  std::uint16_t wBitsPerSample = 0;
-  std::uint16_t cbSize = 0;
-  friend bool operator==(const CaptureFormat&, const CaptureFormat&) = default;
-};
-inline constexpr std::uint16_t WaveFormatPcm = 1;
-
-// The one format the meter records in: PCM, 2 channels (A then B), 48 000 frames per second,
-// 16 bits per sample.
-inline constexpr CaptureFormat MeterCaptureFormat{
-    .wFormatTag = WaveFormatPcm,
-    .nChannels = 2,
-    .nSamplesPerSec = 48000,
-    .nAvgBytesPerSec = 48000 * BytesPerFrame,
-    .nBlockAlign = BytesPerFrame,
-    .wBitsPerSample = 16,
-    .cbSize = 0,
-};
 
 // Describes one queued data block; field names follow the platform's record.
 struct WaveHeader {

@@ -4,9 +4,6 @@ namespace ppm {
 
 namespace {
 
-constexpr std::int32_t RestPosition = 1;
-constexpr std::int32_t TopPosition = 255;
-
 void MoveNeedle(std::int32_t& needle, const ScaleTable& table, std::int32_t peak,
                 CalibrationDivisor divisor) {
   const std::int32_t target = table.Entries[static_cast<std::size_t>(LevelIndex(peak, divisor))];
@@ -17,8 +14,8 @@ void MoveNeedle(std::int32_t& needle, const ScaleTable& table, std::int32_t peak
     needle = target;
   }
   // The lower limit first: table positions 0 and the needles' start value 0 both show as rest.
-  if (needle <= 0) needle = RestPosition;
-  if (needle > TopPosition) needle = TopPosition;
+  if (needle <= 0) needle = NeedleRestPosition;
+  if (needle > NeedleTopPosition) needle = NeedleTopPosition;
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 
 namespace ppm {
 
+// A needle rests at 1 and stops at 255, the end of the scale.
+inline constexpr std::int32_t NeedleRestPosition = 1;
+inline constexpr std::int32_t NeedleTopPosition = 255;
+// A needle falls one position per buffer: within this many buffers, one per position of the scale
+// (0 to 255), it has fallen from wherever it stood to rest.
+inline constexpr std::int32_t BuffersToFallWholeScale = NeedleTopPosition + 1;
+
 struct NeedleState {
   std::int32_t NeedleA = 0;  // left dial (A or M), scale position; 1-255 once running
   std::int32_t NeedleB = 0;  // right dial (B or S)

@@ -11,6 +11,7 @@
 
 #include "capture/SoundSources.h"
 #include "capture/pulse/PulseLoop.h"
+#include "capture/pulse/StreamIdentity.h"
 #include "capture/WaveInput.h"
 
 namespace ppm {
@@ -19,14 +20,6 @@ namespace ppm {
 // device is open, so that the meter does not stand frozen without a word: the text says what
 // happened, ready to be shown. Nothing is delivered after it until a reset.
 using SoundLostFunction = std::function<void(const std::string& text)>;
-
-// How the desktop's sound settings name the meter's record stream: the stream and the client are
-// "PPM"; the application id and the icon name let the settings find the meter's launcher entry and
-// show its icon. Empty values are left out.
-struct StreamIdentity {
-  std::string ApplicationId;
-  std::string IconName;
-};
 
 class PulseWaveInput final : public WaveInput, public SoundSources {
  public:
@@ -38,7 +31,7 @@ class PulseWaveInput final : public WaveInput, public SoundSources {
   PulseWaveInput(const PulseWaveInput&) = delete;
   PulseWaveInput& operator=(const PulseWaveInput&) = delete;
 
-  // Answers WaveOk for the meter's format (PCM, 2 channels, 48000 Hz, 16 bits) and
+  // Answers WaveOk for the meter's format (MeterCaptureFormat: PCM, 2 channels, 16 bits) and
   // WaveErrBadFormat for any other; asks the server nothing.
   WaveResult QueryFormat(const CaptureFormat& format) override;
   // Connects to the server (never starting one) and waits at most about two seconds for the
