@@ -54,6 +54,8 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   Canvas.SetPenStyle(PenStyle::Solid);
   DrawNeedles(Canvas, Layout, Tips, ScaleDegrees(NeedlePositions.NeedleA),
               ScaleDegrees(NeedlePositions.NeedleB));
+  // Whatever else the cycle draws goes before this, outside the needles' clip (MeterCanvas).
+  Canvas.EndBufferDrawing();
 
   // The replacement goes to the device only after the drawing, so that during a cycle the device
   // fills the two buffers it still holds.

@@ -43,7 +43,8 @@ class RunningMeter {
   void OpenCapture(DeliveryFunction deliver);
 
   // The metering cycle, for every buffer the device hands back: take it back, read the live
-  // calibration, evaluate, release, lamps, needles, replacement; after a close request, the drain.
+  // calibration, evaluate, release, lamps, needles, the end of the buffer's drawing, replacement;
+  // after a close request, the drain.
   void RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer);
   // A full repaint of the face over the window's outer size; builds the scale table.
   void PaintFace(std::int32_t windowWidth, std::int32_t windowHeight);

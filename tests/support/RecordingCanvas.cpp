@@ -101,4 +101,6 @@ void RecordingCanvas::ClearClip() {
   State.Clip.reset();
 }
 
+void RecordingCanvas::EndBufferDrawing() { BufferEnds.push_back(Log.size()); }
+
 }  // namespace ppm::test

@@ -3,6 +3,7 @@
 // every operation together with the state it ran with, so a test can check order and carry-over.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class RecordingCanvas : public MeterCanvas {
  public:
   CanvasState State;
   std::vector<Recorded> Log;
+  // Log.size() at every EndBufferDrawing: a buffer's drawing is what the log gained up to there.
+  // Kept apart from the log, since the call draws nothing and changes no state.
+  std::vector<std::size_t> BufferEnds;
 
   // The drawing operations only (lines, fills, text, clip changes), without the state setters.
   std::vector<Recorded> Drawings() const;
@@ -57,6 +61,7 @@ class RecordingCanvas : public MeterCanvas {
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;
+  void EndBufferDrawing() override;
 
  private:
   void Record(Op kind, std::vector<std::int32_t> args, std::string text = {});
