@@ -145,14 +145,14 @@ TEST_F(MeteringCycleTest, StepsRunInOrderLampsThenSolidPenThenNeedlesThenTheRepl
 TEST_F(MeteringCycleTest, EveryBufferEndsItsDrawingOnceAfterItsLastDrawing) {
   for (int cycle = 1; cycle <= 3; ++cycle) {
     Rig.Cycle(cycle == 2 ? 30000 : 0, 0);
-    ASSERT_EQ(Rig.Canvas.BufferEnds.size(), static_cast<std::size_t>(cycle));
-    EXPECT_EQ(Rig.Canvas.BufferEnds.back(), Rig.Canvas.Log.size());
+    EXPECT_EQ(Rig.Canvas.BufferEnds, static_cast<std::size_t>(cycle));
+    EXPECT_EQ(Rig.Canvas.LogSizeAtBufferEnd, Rig.Canvas.Log.size());
   }
   // A failed replacement comes after the end of the buffer's drawing.
   Rig.Device.Fail(WaveCall::AddBuffer, 7);
   EXPECT_THROW(Rig.Cycle(0, 0), ShownError);
-  ASSERT_EQ(Rig.Canvas.BufferEnds.size(), 4u);
-  EXPECT_EQ(Rig.Canvas.BufferEnds.back(), Rig.Canvas.Log.size());
+  EXPECT_EQ(Rig.Canvas.BufferEnds, 4u);
+  EXPECT_EQ(Rig.Canvas.LogSizeAtBufferEnd, Rig.Canvas.Log.size());
 }
 
 // One over-level buffer lights both lamps; through the quiet buffers that follow nothing is drawn

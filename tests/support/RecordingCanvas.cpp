@@ -101,6 +101,9 @@ void RecordingCanvas::ClearClip() {
   State.Clip.reset();
 }
 
-void RecordingCanvas::EndBufferDrawing() { BufferEnds.push_back(Log.size()); }
+void RecordingCanvas::EndBufferDrawing() {
+  ++BufferEnds;
+  LogSizeAtBufferEnd = Log.size();
+}
 
 }  // namespace ppm::test

@@ -39,9 +39,11 @@ class RecordingCanvas : public MeterCanvas {
  public:
   CanvasState State;
   std::vector<Recorded> Log;
-  // Log.size() at every EndBufferDrawing: a buffer's drawing is what the log gained up to there.
-  // Kept apart from the log, since the call draws nothing and changes no state.
-  std::vector<std::size_t> BufferEnds;
+  // The EndBufferDrawing calls, kept apart from the log since the call draws nothing and changes
+  // no state: how many, and the log's size at the last one (what the log held then was drawn
+  // before it). Two counts, so that an hour of buffers keeps nothing per buffer.
+  std::size_t BufferEnds = 0;
+  std::size_t LogSizeAtBufferEnd = 0;
 
   // The drawing operations only (lines, fills, text, clip changes), without the state setters.
   std::vector<Recorded> Drawings() const;
