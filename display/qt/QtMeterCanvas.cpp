@@ -207,7 +207,6 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
     return;
   }
   Run.push_back(shape);
-  RunBounds |= shape.Reach;
   const std::size_t index = Run.size() - 1;
   if (Held == index && LastRunStands && index < LastRun.size() && LastRun[index].SameDrawing(shape)) {
     ++Held;
@@ -250,12 +249,11 @@ void QtMeterCanvas::EndRun() {
     DrawHeld();
     if (RunPure) {
       std::swap(LastRun, Run);
-      LastRunBounds = RunBounds;
+      LastRunBounds.reset();
       LastRunStands = true;
     }
   }
   Run.clear();
-  RunBounds = QRect();
   RunPure = true;
 }
 
@@ -263,8 +261,18 @@ void QtMeterCanvas::EndRun() {
 // shapes of the last run and of the run under way it changes none of theirs, and either can still
 // stand for the next one (a readout in the label strip); over them, it disturbs.
 void QtMeterCanvas::Overdraw(const QRect& reach) {
-  if (Mode == Drawing::Plain || reach.intersects(RunBounds) ||
-      (LastRunStands && reach.intersects(LastRunBounds))) {
+  if (Mode == Drawing::Plain) {
+    Disturb();
+    return;
+  }
+  // The bounds are formed here, not as the shapes are drawn: most buffers draw nothing else.
+  const auto boundsOf = [](const std::vector<RunShape>& shapes) {
+    QRect bounds;
+    for (const RunShape& shape : shapes) bounds |= shape.Reach;
+    return bounds;
+  };
+  if (LastRunStands && !LastRunBounds) LastRunBounds = boundsOf(LastRun);
+  if (reach.intersects(boundsOf(Run)) || (LastRunStands && reach.intersects(*LastRunBounds))) {
     Disturb();
   }
 }
@@ -274,7 +282,6 @@ void QtMeterCanvas::Overdraw(const QRect& reach) {
 void QtMeterCanvas::Disturb() {
   DrawHeld();
   Run.clear();
-  RunBounds = QRect();
   RunPure = false;
   LastRunStands = false;
 }

@@ -138,9 +138,8 @@ class QtMeterCanvas final : public MeterCanvas {
   bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn over it since
   std::size_t Held = 0;       // the run's first shapes, not drawn yet
   std::vector<RunShape> Run;
-  QRect RunBounds;            // around the reach of every shape in Run
-  QRect LastRunBounds;        // and in LastRun
   std::vector<RunShape> LastRun;
+  std::optional<QRect> LastRunBounds;  // around the reach of its shapes, once asked for
 };
 
 }  // namespace ppm
