@@ -1,6 +1,7 @@
 // The core's share of one metering cycle: evaluate a 12.5 ms buffer, step the lamps, step the
 // needles. It runs 80 times a second on the user-interface thread, so it must stay far below
-// the 12.5 ms a buffer lasts; the budget is 2 microseconds.
+// the 12.5 ms a buffer lasts; the budget is 2 microseconds. CoreStep calls the steps one by one;
+// CoreStepThroughDetector runs the same steps as the metering cycle does, through its detector.
 
 #include <benchmark/benchmark.h>
 
@@ -8,10 +9,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <span>
 #include <vector>
 
+#include "core/Ballistics.h"
 #include "core/BufferEvaluation.h"
 #include "core/Needles.h"
 #include "core/OverIndicator.h"
@@ -73,7 +76,32 @@ void CoreStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void CoreStepThroughDetector(benchmark::State& state) {
+  constexpr ppm::DialMode Modes[] = {ppm::DialMode::AB, ppm::DialMode::MSMinus6,
+                                     ppm::DialMode::MSMinus3};
+  const ppm::DialMode mode = Modes[state.range(0)];
+  const std::vector<Block> blocks = ProgrammeBuffers();
+  ppm::ScaleTable table;
+  ppm::BuildScaleTable(table);
+  const std::unique_ptr<ppm::DialDetector> detector =
+      ppm::MakeDialDetector(ppm::Ballistics::Classic, ppm::SampleRate{48000}, table);
+  ppm::HoldCount hold;
+  const ppm::CalibrationDivisor divisor = 13;  // a -12 dBFS calibration
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const ppm::DialReading reading = detector->Process(
+        std::span<const std::byte, ppm::BufferBytes>(blocks[next]), mode, divisor);
+    const ppm::LampActions lamps =
+        ppm::UpdateOverIndicator(hold, reading.LampLevelA, reading.LampLevelB);
+    benchmark::DoNotOptimize(lamps);
+    benchmark::DoNotOptimize(reading);
+    next = next + 1 == blocks.size() ? 0 : next + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // 0: A/B, 1: M-S with the -6 dB law, 2: M-S with the -3 dB law.
 BENCHMARK(CoreStep)->ArgName("law")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(CoreStepThroughDetector)->ArgName("law")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

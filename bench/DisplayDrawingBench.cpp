@@ -89,6 +89,7 @@ void DrawCycle(Meter& meter, const Cycle& cycle) {
   meter.Canvas.SetPenStyle(ppm::PenStyle::Solid);
   ppm::DrawNeedles(meter.Canvas, meter.Geometry, meter.Tips, ppm::ScaleDegrees(cycle.NeedleA),
                    ppm::ScaleDegrees(cycle.NeedleB));
+  meter.Canvas.EndBufferDrawing();
   benchmark::DoNotOptimize(meter.Canvas.TakeDrawnRegion());
 }
 

@@ -7,12 +7,10 @@
 #include <span>
 
 #include "core/DialMode.h"
+#include "core/StereoFrames.h"
 
 namespace ppm {
 
-inline constexpr int FramesPerBuffer = 600;   // 12.5 ms at 48 000 frames per second
-inline constexpr int BytesPerFrame = 4;       // A then B, each 16-bit little-endian
-inline constexpr int BufferBytes = FramesPerBuffer * BytesPerFrame;  // 2400
 inline constexpr int EvaluatedFrames = 597;   // frames 597-599 are never read
 
 struct BufferLevels {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/Calibration.h"
+#include "core/SampleRate.h"
 #include "core/ScaleTable.h"
 
 namespace ppm {
@@ -19,6 +20,10 @@ struct NeedleState {
   std::int32_t NeedleA = 0;  // left dial (A or M), scale position; 1-255 once running
   std::int32_t NeedleB = 0;  // right dial (B or S)
 };
+
+// The fall in seconds: one position per buffer, 80 positions a second at 48 000 frames a second,
+// so a needle falls from the top of the scale (255) to rest (1) in 3.175 s.
+constexpr double FallPositionsPerSecond(SampleRate rate) { return BuffersPerSecond(rate); }
 
 void UpdateNeedles(NeedleState& needles, const ScaleTable& table, std::int32_t peakA,
                    std::int32_t peakB, CalibrationDivisor divisor);

@@ -1,6 +1,21 @@
 #pragma once
 // The drawing operations the meter needs of its surface. The pen, brush, font, current point and
 // clip persist between every drawing: a routine sets only what it names and inherits the rest.
+//
+// One buffer's drawing, and what a canvas may save on it. For every buffer the metering cycle
+// draws the moving parts, the lamps that change and then both needles with the ticks they cross
+// (lines and discs, the needles inside their clip rectangle from (0, 0) to (ClipRight,
+// ClipBottom), which holds the lamps too), and ends with EndBufferDrawing. A canvas may leave a
+// buffer's lines and discs undrawn when they repeat the last buffer's exactly (the same shapes,
+// pens, brushes and clip, in the same order) on pixels that nothing else has drawn over since:
+// needles at rest and quiet lamps then cost nothing. Until EndBufferDrawing, or until its owner
+// asks what was drawn, a canvas may hold a buffer's lines and discs back.
+//
+// The rule for everything else (a readout, a marker, a strip: text, rectangles, polygons), drawn
+// in the cycle or at any other time: it is always drawn, and it leaves that saving alone only while
+// it stays clear of the buffers' lines and discs, that is outside the needles' clip rectangle. Draw
+// such things in an area of their own, the label strip below the frame; each one drawn over the
+// dials ends the saving for the next buffer or two, as a repaint of the face does.
 
 #include <cstdint>
 #include <span>
@@ -36,6 +51,9 @@ class MeterCanvas {
   virtual void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void ClearClip() = 0;
+  // The end of one buffer's drawing (see above); draws nothing and changes no drawing state. The
+  // metering cycle calls it once per buffer, after its last drawing.
+  virtual void EndBufferDrawing() = 0;
 };
 
 }  // namespace ppm

@@ -2,6 +2,8 @@
 // of the block gives (decode each frame, apply the law with truncating division, let the peak
 // rise by a twentieth of the way to every louder frame), stay within what 16-bit samples allow,
 // ignore the three frames never evaluated, and follow the channels when A and B change places.
+// Every frame read through the public M-S matrix, as a detector working frame by frame reads it,
+// must give the law's magnitudes too.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "core/BufferEvaluation.h"
+#include "core/DialSignals.h"
 #include "fuzz/PropertyCheck.h"
 
 namespace ppm {
@@ -99,6 +102,14 @@ bool PeakWithinLoudest(std::int32_t peak, std::int64_t loudest) {
 }
 
 void CheckMode(const Block& block, DialMode mode) {
+  for (int k = 0; k < FramesPerBuffer; ++k) {
+    const Magnitudes plain = FrameMagnitudes(block, k, mode);
+    const std::byte* frame = block.data() + static_cast<std::size_t>(k) * BytesPerFrame;
+    const DialMagnitudes dials = DialMagnitudesOf(DecodeFrame(frame), mode);
+    Require(dials.Left == plain.Left && dials.Right == plain.Right,
+            "the M-S matrix gives every frame the law's magnitudes");
+  }
+
   const BufferLevels levels = Evaluate(block, mode);
   Require(Same(levels, Evaluate(block, mode)), "the same block gives the same levels every time");
 

@@ -2,14 +2,17 @@
 
 #include <span>
 
-#include "core/BufferEvaluation.h"
 #include "core/Calibration.h"
+#include "core/SampleRate.h"
 #include "display/NeedlePainter.h"
 #include "meter/LiveCalibration.h"
 
 namespace ppm {
 
 namespace {
+
+// The rate the capture records at, by which the detectors count time.
+constexpr SampleRate CaptureRate{static_cast<std::int32_t>(MeterCaptureFormat.nSamplesPerSec)};
 
 void DrawLampAction(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t x,
                     LampAction action) {
@@ -21,11 +24,16 @@ void DrawLampAction(MeterCanvas& canvas, const MeterGeometry& geometry, std::int
 
 RunningMeter::RunningMeter(WaveInput& device, MeterCanvas& canvas, ErrorReporter& errors,
                            std::function<void()> requestClose)
-    : Device(device), Canvas(canvas), Errors(errors), RequestClose(std::move(requestClose)) {}
+    : Device(device),
+      Canvas(canvas),
+      Errors(errors),
+      RequestClose(std::move(requestClose)),
+      Detector(MakeDialDetector(Ballistics::Classic, CaptureRate, Table)) {}
 
 void RunningMeter::Scale(std::int32_t meterSize) {
   ScaleGeometry(Layout, meterSize);
   NeedlePositions = NeedleState{0, 0};
+  Detector->Reset();
 }
 
 void RunningMeter::AttachCalibrationField(CalibrationField& field) { Field = &field; }
@@ -39,21 +47,25 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
 
   const CalibrationDivisor divisor = Calibration.Read(*Field, DecimalSeparator);
 
-  const BufferLevels levels = EvaluateBuffer(
-      std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows);
+  const DialReading reading = Detector->Process(
+      std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows,
+      divisor);
 
   // Released before anything is drawn or a replacement allocated: never more than three
   // capture buffers exist.
   ReleaseBuffer(std::move(buffer));
 
-  const LampActions lamps = UpdateOverIndicator(Hold, levels.LastA, levels.LastB);
+  const LampActions lamps = UpdateOverIndicator(Hold, reading.LampLevelA, reading.LampLevelB);
   DrawLampAction(Canvas, Layout, Layout.LampAX, lamps.Left);
   DrawLampAction(Canvas, Layout, Layout.LampBX, lamps.Right);
 
-  UpdateNeedles(NeedlePositions, Table, levels.PeakA, levels.PeakB, divisor);
+  NeedlePositions = reading.Needles;
   Canvas.SetPenStyle(PenStyle::Solid);
   DrawNeedles(Canvas, Layout, Tips, ScaleDegrees(NeedlePositions.NeedleA),
               ScaleDegrees(NeedlePositions.NeedleB));
+  // A buffer that repeats the last may cost no drawing; anything else the cycle draws keeps that
+  // only outside the needles' clip (MeterCanvas.h).
+  Canvas.EndBufferDrawing();
 
   // The replacement goes to the device only after the drawing, so that during a cycle the device
   // fills the two buffers it still holds.

@@ -1,8 +1,8 @@
 #pragma once
-// One running meter: the capture, both needles, the lamps' hold, the scale table, the needle tips
-// as last drawn, the layout and what the dials show, for the whole run. Its methods are the
-// bodies of the meter window's handlers; the window forwards to them and keeps only what a window
-// has (its position, the drag, its surface). Everything here runs on the GUI thread.
+// One running meter: the capture, the detector that moves both needles, the lamps' hold, the scale
+// table, the needle tips as last drawn, the layout and what the dials show, for the whole run. Its
+// methods are the bodies of the meter window's handlers; the window forwards to them and keeps only
+// what a window has (its position, the drag, its surface). Everything here runs on the GUI thread.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,8 @@
 #include "capture/CaptureEngine.h"
 #include "capture/ErrorReporter.h"
 #include "capture/WaveInput.h"
+#include "core/Ballistics.h"
+#include "core/DialDetector.h"
 #include "core/DialMode.h"
 #include "core/Needles.h"
 #include "core/OverIndicator.h"
@@ -43,7 +45,8 @@ class RunningMeter {
   void OpenCapture(DeliveryFunction deliver);
 
   // The metering cycle, for every buffer the device hands back: take it back, read the live
-  // calibration, evaluate, release, lamps, needles, replacement; after a close request, the drain.
+  // calibration, the detector's reading of the buffer, release, lamps, needles, the end of the
+  // buffer's drawing, replacement; after a close request, the drain.
   void RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer);
   // A full repaint of the face over the window's outer size; builds the scale table.
   void PaintFace(std::int32_t windowWidth, std::int32_t windowHeight);
@@ -73,10 +76,12 @@ class RunningMeter {
 
   MeterGeometry Layout;         // scaled once to the meter size
   CaptureState CaptureStatus;   // WaveHandle, Closing, CloseAllowed, BuffersOut
-  NeedleState NeedlePositions;  // NeedleA, NeedleB
+  NeedleState NeedlePositions;  // NeedleA, NeedleB, as the dials show them
   NeedleTips Tips;              // PrevTipA, PrevTipB
   HoldCount Hold;
   ScaleTable Table;             // all 0 until the first PaintFace
+  // Turns each buffer into needle positions and the lamps' levels; reads Table, declared before it.
+  std::unique_ptr<DialDetector> Detector;
   DialMode DialShows = DialMode::AB;
   std::string DecimalSeparator = ".";
   LiveCalibration Calibration;  // the field's text as last read, and what it gave

@@ -249,6 +249,7 @@ void QtMeterCanvas::EndRun() {
     DrawHeld();
     if (RunPure) {
       std::swap(LastRun, Run);
+      LastRunBounds.reset();
       LastRunStands = true;
     }
   }
@@ -256,8 +257,28 @@ void QtMeterCanvas::EndRun() {
   RunPure = true;
 }
 
-// A drawing that is no remembered line or disc of a run: what the surface holds is no longer what
-// the last run left, and a run under way can no longer stand for the next one.
+// A drawing that is no line or disc of a run, about to change the pixels within reach. Beside the
+// shapes of the last run and of the run under way it changes none of theirs, and either can still
+// stand for the next one (a readout in the label strip); over them, it disturbs.
+void QtMeterCanvas::Overdraw(const QRect& reach) {
+  if (Mode == Drawing::Plain) {
+    Disturb();
+    return;
+  }
+  // The bounds are formed here, not as the shapes are drawn: most buffers draw nothing else.
+  const auto boundsOf = [](const std::vector<RunShape>& shapes) {
+    QRect bounds;
+    for (const RunShape& shape : shapes) bounds |= shape.Reach;
+    return bounds;
+  };
+  if (LastRunStands && !LastRunBounds) LastRunBounds = boundsOf(LastRun);
+  if (reach.intersects(boundsOf(Run)) || (LastRunStands && reach.intersects(*LastRunBounds))) {
+    Disturb();
+  }
+}
+
+// What the surface holds is no longer what the last run left, and a run under way can no longer
+// stand for the next one.
 void QtMeterCanvas::Disturb() {
   DrawHeld();
   Run.clear();
@@ -329,27 +350,29 @@ void QtMeterCanvas::Replay(const ShapeRuns& runs) {
 
 void QtMeterCanvas::Polygon(std::span<const Point> points) {
   if (points.empty() || !BindSurface()) return;
-  Disturb();
-  SyncTarget();
   QPolygon polygon;
   for (const Point& point : points) polygon << QPoint(point.X, point.Y);
-  Target.drawPolygon(polygon);
   const std::int32_t margin = std::max(PenWidthPx, 1) / 2 + 2;
-  Touch(polygon.boundingRect().adjusted(-margin, -margin, margin, margin) & ClipOrImage());
+  const QRect reach =
+      polygon.boundingRect().adjusted(-margin, -margin, margin, margin) & ClipOrImage();
+  Overdraw(reach);
+  SyncTarget();
+  Target.drawPolygon(polygon);
+  Touch(reach);
 }
 
 void QtMeterCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   const QRect rect = NormalisedRect(x1, y1, x2, y2);
   if (rect.isEmpty() || !BindSurface()) return;
-  Disturb();
+  const QRect reach = rect & ClipOrImage();
+  Overdraw(reach);
   TargetState->SyncClip(Target, Clip);
   Target.fillRect(rect, QColor::fromRgb(BrushPixel));
-  Touch(rect & ClipOrImage());
+  Touch(reach);
 }
 
 void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   if (!BindSurface()) return;
-  Disturb();
   QFont font = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
   font.setPixelSize(FontPixelSize(FontSizePt));
   font.setStyleStrategy(QFont::NoAntialias);
@@ -357,14 +380,16 @@ void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   // The opaque box is the text's cell: its advance wide and the font's full height tall.
   const QRect cell(x, y, metrics.horizontalAdvance(string), metrics.height());
+  const QRect ink = metrics.boundingRect(string).translated(x, y + metrics.ascent());
+  const QRect reach = (cell | ink) & ClipOrImage();
+  Overdraw(reach);
   TargetState->SyncClip(Target, Clip);
   Target.fillRect(cell, QColor::fromRgb(BrushPixel));
   Target.setFont(font);
   Target.setPen(QColor::fromRgb(FontPixel));
   TargetState->PenPixel.reset();
   Target.drawText(QPoint(x, y + metrics.ascent()), string);
-  const QRect ink = metrics.boundingRect(string).translated(x, y + metrics.ascent());
-  Touch((cell | ink) & ClipOrImage());
+  Touch(reach);
 }
 
 void QtMeterCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,
@@ -372,9 +397,8 @@ void QtMeterCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x
   Clip = NormalisedRect(x1, y1, x2, y2);
 }
 
-void QtMeterCanvas::ClearClip() {
-  EndRun();
-  Clip.reset();
-}
+void QtMeterCanvas::ClearClip() { Clip.reset(); }
+
+void QtMeterCanvas::EndBufferDrawing() { EndRun(); }
 
 }  // namespace ppm

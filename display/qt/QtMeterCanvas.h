@@ -50,6 +50,7 @@ class QtMeterCanvas final : public MeterCanvas {
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;
+  void EndBufferDrawing() override;
 
   // Everything drawn since the last call (the bounding rectangles of the drawings, within the
   // clip and the image), and forgets it: what the window has to present.
@@ -94,6 +95,7 @@ class QtMeterCanvas final : public MeterCanvas {
   void DrawCached(const RunShape& shape);
   void DrawHeld();
   void EndRun();
+  void Overdraw(const QRect& reach);
   void Disturb();
 
   QImage& Surface;
@@ -123,19 +125,21 @@ class QtMeterCanvas final : public MeterCanvas {
   static constexpr std::size_t MaxDrawnRects = 256;
   std::vector<QRect> Drawn;  // what was drawn since the last TakeDrawnRegion
 
-  // The lines and discs up to a ClearClip: a buffer's drawing (the lamps that change, both needles
-  // erased, the ticks, both needles drawn again, in the needles' clip). Each overwrites a fixed set
-  // of pixels with one colour, so a run that repeats the last one exactly, with nothing drawn in
-  // between, leaves every pixel as it is: needles at rest. While a run matches the last one its
-  // shapes are held back; if it matches to its end they are dropped (nothing drawn, nothing to
-  // present), and at the first difference, or when the drawing is asked for, the held ones are
-  // drawn, in order.
+  // The lines and discs up to an EndBufferDrawing: a buffer's drawing (the lamps that change, both
+  // needles erased, the ticks, both needles drawn again, in the needles' clip). Each overwrites a
+  // fixed set of pixels with one colour, so a run that repeats the last one exactly, on pixels
+  // nothing has drawn over since, leaves every pixel as it is: needles at rest. While a run matches
+  // the last one its shapes are held back; if it matches to its end they are dropped (nothing
+  // drawn, nothing to present), and at the first difference, or when the drawing is asked for, the
+  // held ones are drawn, in order. A text, rectangle or polygon keeps this only while its reach
+  // misses the bounds of the last run and of the run under way (MeterCanvas states the rule).
   static constexpr std::size_t MaxRunShapes = 256;  // a buffer's drawing holds 24
   bool RunPure = true;        // only lines and discs so far: the run can stand for the next one
-  bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn since
+  bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn over it since
   std::size_t Held = 0;       // the run's first shapes, not drawn yet
   std::vector<RunShape> Run;
   std::vector<RunShape> LastRun;
+  std::optional<QRect> LastRunBounds;  // around the reach of its shapes, once asked for
 };
 
 }  // namespace ppm

@@ -140,6 +140,21 @@ TEST_F(MeteringCycleTest, StepsRunInOrderLampsThenSolidPenThenNeedlesThenTheRepl
                                                WaveCall::AddBuffer}));
 }
 
+// The canvas may skip a buffer's drawing that repeats the last one; it learns where a buffer's
+// drawing ends from the cycle alone, once per buffer, after the needles and before the replacement.
+TEST_F(MeteringCycleTest, EveryBufferEndsItsDrawingOnceAfterItsLastDrawing) {
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    Rig.Cycle(cycle == 2 ? 30000 : 0, 0);
+    EXPECT_EQ(Rig.Canvas.BufferEnds, static_cast<std::size_t>(cycle));
+    EXPECT_EQ(Rig.Canvas.LogSizeAtBufferEnd, Rig.Canvas.Log.size());
+  }
+  // A failed replacement comes after the end of the buffer's drawing.
+  Rig.Device.Fail(WaveCall::AddBuffer, 7);
+  EXPECT_THROW(Rig.Cycle(0, 0), ShownError);
+  EXPECT_EQ(Rig.Canvas.BufferEnds, 4u);
+  EXPECT_EQ(Rig.Canvas.LogSizeAtBufferEnd, Rig.Canvas.Log.size());
+}
+
 // One over-level buffer lights both lamps; through the quiet buffers that follow nothing is drawn
 // on them while the shared hold runs down by two a buffer (30 to 2), then the right lamp goes dark
 // and one buffer later the left.

@@ -101,4 +101,9 @@ void RecordingCanvas::ClearClip() {
   State.Clip.reset();
 }
 
+void RecordingCanvas::EndBufferDrawing() {
+  ++BufferEnds;
+  LogSizeAtBufferEnd = Log.size();
+}
+
 }  // namespace ppm::test

@@ -3,6 +3,7 @@
 // every operation together with the state it ran with, so a test can check order and carry-over.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ class RecordingCanvas : public MeterCanvas {
  public:
   CanvasState State;
   std::vector<Recorded> Log;
+  // The EndBufferDrawing calls, kept apart from the log since the call draws nothing and changes
+  // no state: how many, and the log's size at the last one (what the log held then was drawn
+  // before it). Two counts, so that an hour of buffers keeps nothing per buffer.
+  std::size_t BufferEnds = 0;
+  std::size_t LogSizeAtBufferEnd = 0;
 
   // The drawing operations only (lines, fills, text, clip changes), without the state setters.
   std::vector<Recorded> Drawings() const;
@@ -57,6 +63,7 @@ class RecordingCanvas : public MeterCanvas {
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;
+  void EndBufferDrawing() override;
 
  private:
   void Record(Op kind, std::vector<std::int32_t> args, std::string text = {});

@@ -29,9 +29,11 @@ struct MeterSurface {
   void Paint() {
     PaintFace(Canvas, Geometry, Tips, Table, Geometry.MeterWidth, Geometry.HeightFull);
   }
+  // The needles as the metering cycle draws them, the last drawing of a buffer.
   void Needles(std::int32_t positionA, std::int32_t positionB) {
     Canvas.SetPenStyle(PenStyle::Solid);
     DrawNeedles(Canvas, Geometry, Tips, ScaleDegrees(positionA), ScaleDegrees(positionB));
+    Canvas.EndBufferDrawing();
   }
   void Lamp(bool left, bool lit) {
     DrawLamp(Canvas, Geometry, left ? Geometry.LampAX : Geometry.LampBX, lit);

@@ -274,6 +274,98 @@ TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawi
   }
 }
 
+// What else a buffer draws, a readout or a bar, keeps the saving of the needles at rest while it
+// stays below the dials, in the label strip, whether it is drawn before the buffer's drawing ends
+// or between two buffers; drawn over the dials it costs the saving of the next buffer or two, as
+// a repaint does. The pixels stay those of plain drawing throughout.
+TEST(RepeatedNeedlesTest, AReadoutInTheLabelStripKeepsTheSavingAndOneOverTheDialsEndsIt) {
+  MeterSurface cached(600, Drawing::Cached);
+  MeterSurface plain(600, Drawing::Plain);
+  const auto both = [&](const auto& step) {
+    step(cached);
+    step(plain);
+  };
+  both([](MeterSurface& meter) { meter.Paint(); });
+  const MeterGeometry& g = cached.Geometry;
+  const QRect labelStrip(0, g.BevelBottom, cached.Image.width(),
+                         cached.Image.height() - g.BevelBottom);
+
+  int readouts = 0;  // a new text every time, as a peak readout shows
+  const auto readout = [&readouts](std::int32_t x, std::int32_t y) {
+    return [x, y, text = std::to_string(-100 + readouts++) + " dB"](MeterSurface& m) {
+      m.Canvas.SetFontName("arial");
+      m.Canvas.SetFontSize(10);
+      m.Canvas.SetFontColor(0xFFFFFF);
+      m.Canvas.SetBrushColor(0x000000);
+      m.Canvas.TextOut(x, y, text);
+    };
+  };
+  const auto inStrip = [&] { return readout(g.PivotAX, g.BevelBottom + 4); };
+  // Across the left needle, which stands near upright.
+  const auto overDial = [&] { return readout(g.PivotAX - 20, g.ClipBottom - 30); };
+  // A loudness bar in the strip, its length changing every buffer.
+  const auto bar = [&g](std::int32_t length) {
+    return [&g, length](MeterSurface& m) {
+      m.Canvas.SetBrushColor(0x00FF00);
+      m.Canvas.FillRect(g.PivotAX + 100, g.BevelBottom + 6, g.PivotAX + 100 + length,
+                        g.BevelBottom + 12);
+    };
+  };
+  // The lamps, the needles and then something else, before the end of the buffer's drawing.
+  const auto bufferWith = [](std::function<void(MeterSurface&)> extra) {
+    return [extra](MeterSurface& m) {
+      m.Lamp(true, false);
+      m.Lamp(false, false);
+      m.Canvas.SetPenStyle(PenStyle::Solid);
+      DrawNeedles(m.Canvas, m.Geometry, m.Tips, ScaleDegrees(120), ScaleDegrees(80));
+      extra(m);
+      m.Canvas.EndBufferDrawing();
+    };
+  };
+  const auto between = [](std::function<void(MeterSurface&)> extra) {
+    return [extra](MeterSurface& m) {
+      extra(m);
+      m.Lamp(true, false);
+      m.Lamp(false, false);
+      m.Needles(120, 80);
+    };
+  };
+
+  struct Step {
+    const char* What;
+    std::function<void(MeterSurface&)> Draw;
+    bool DialsDrawn;  // whether the cached canvas drew anything above the label strip
+  };
+  const std::vector<Step> steps = {
+      {"the first buffer after the repaint", bufferWith(inStrip()), true},
+      {"the needles stopped: erased on their lines", bufferWith(inStrip()), true},
+      {"a repeat with a new readout in the strip", bufferWith(inStrip()), false},
+      {"and another", bufferWith(inStrip()), false},
+      {"a bar in the strip too", bufferWith(bar(40)), false},
+      {"the readout between two buffers", between(inStrip()), false},
+      {"the bar between two buffers", between(bar(90)), false},
+      {"a readout over the dial", bufferWith(overDial()), true},
+      {"again, over what this buffer drew", bufferWith(overDial()), true},
+      {"the readout back in the strip", bufferWith(inStrip()), true},
+      {"the saving is back", bufferWith(inStrip()), false},
+      {"a readout over the dial between two buffers", between(overDial()), true},
+      {"the buffer after it", bufferWith(inStrip()), true},
+      {"the saving is back", bufferWith(inStrip()), false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(&step - steps.data()) + ": " + step.What);
+    const QImage before = cached.Image.copy();
+    both(step.Draw);
+    const QRegion drawn = cached.Canvas.TakeDrawnRegion();
+    EXPECT_EQ(!drawn.subtracted(labelStrip).isEmpty(), step.DialsDrawn);
+    if (!step.DialsDrawn) {
+      EXPECT_EQ(cached.Image.copy(0, 0, cached.Image.width(), g.BevelBottom),
+                before.copy(0, 0, before.width(), g.BevelBottom));
+    }
+    ASSERT_EQ(cached.Image, plain.Image);
+  }
+}
+
 TEST(FontPixelSizeTest, PointsAt96DotsPerInchRoundedAndBounded) {
   const std::array<std::pair<std::int32_t, std::int32_t>, 7> cases{
       {{16, 21}, {14, 19}, {20, 27}, {3, 4}, {0, 1}, {-5, 1}, {2000000000, 2048}}};

@@ -1,0 +1,20 @@
+#pragma once
+// Which ballistics move the needles, and the detector that runs them.
+
+#include <memory>
+
+#include "core/DialDetector.h"
+#include "core/SampleRate.h"
+#include "core/ScaleTable.h"
+
+namespace ppm {
+
+enum class Ballistics {
+  Classic,  // quasi-peak of each buffer, fall one position per buffer
+};
+
+// The detector of ballistics, for frames at rate, mapping through table (which must outlive it).
+std::unique_ptr<DialDetector> MakeDialDetector(Ballistics ballistics, SampleRate rate,
+                                               const ScaleTable& table);
+
+}  // namespace ppm

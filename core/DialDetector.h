@@ -1,0 +1,39 @@
+#pragma once
+// What moves the two needles: a detector takes each capture buffer's frames and answers where both
+// needles stand after it and what the over-level lamps look at. It owns its ballistics' state from
+// one buffer to the next. The metering cycle runs one detector, the same for every buffer; the
+// lamps' threshold and shared hold, the scale table and the drawing stay outside it, the same for
+// every detector.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/Calibration.h"
+#include "core/DialMode.h"
+#include "core/Needles.h"
+#include "core/StereoFrames.h"
+
+namespace ppm {
+
+// What one buffer gives the dials.
+struct DialReading {
+  NeedleState Needles;           // both needles' scale positions after the buffer, 1-255
+  std::int32_t LampLevelA = 0;   // the magnitude the left lamp compares with the over level
+  std::int32_t LampLevelB = 0;   // the right lamp's
+};
+
+class DialDetector {
+ public:
+  virtual ~DialDetector() = default;
+
+  // Both needles back to 0, as the meter window's creation sets them, and nothing remembered.
+  virtual void Reset() = 0;
+  // One buffer as the device returned it, with what the dials show and the calibration as they
+  // stand for this buffer. Called on the GUI thread, once per buffer, in the device's order; it
+  // cannot fail and allocates nothing.
+  virtual DialReading Process(std::span<const std::byte, BufferBytes> block, DialMode mode,
+                              CalibrationDivisor divisor) = 0;
+};
+
+}  // namespace ppm
