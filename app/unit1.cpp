@@ -94,14 +94,14 @@ void TForm1::FormCreate() {
 
   const ControlPlacement placement = PlaceMeterControls(geometry);
   const QPoint client(BorderWidthPx, BorderWidthPx);
-  Label2->move(client + QPoint(placement.Label2.X, placement.Label2.Y));
-  Label3->move(client + QPoint(placement.Label3.X, placement.Label3.Y));
+  Label2->move(client + QPoint(placement.LeftLabel.X, placement.LeftLabel.Y));
+  Label3->move(client + QPoint(placement.RightLabel.X, placement.RightLabel.Y));
   QFont labelFont(QStringLiteral("arial"));
   labelFont.setBold(true);
   labelFont.setPixelSize(FontPixelSize(placement.LabelFontSize));
   for (ChannelLabel* label : {Label2, Label3}) label->setFont(labelFont);
   SetChannelLabels();
-  MSbutton->move(client + QPoint(placement.MSbutton.X, placement.MSbutton.Y));
+  MSbutton->move(client + QPoint(placement.DialModeButton.X, placement.DialModeButton.Y));
 
   if (Settings.CalText.empty()) Settings.CalText = DefaultCalText;
 

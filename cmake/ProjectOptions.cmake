@@ -8,8 +8,9 @@ if(PPM_WARNINGS_AS_ERRORS)
   target_compile_options(ppm_options INTERFACE -Werror)
 endif()
 
-# The platform-free libraries take the stricter warnings on their own sources: the meter's
-# arithmetic is all 32-bit integers, and a silent narrowing or a shadowed name there is a fault.
+# Every production target takes the stricter warnings on its own sources: the meter's arithmetic
+# is all 32-bit integers, and a silent narrowing or a shadowed name is a fault there as much as in
+# the window, device and settings code around it.
 add_library(ppm_strict INTERFACE)
 target_compile_options(ppm_strict INTERFACE -Wshadow -Wconversion)
 

@@ -72,10 +72,10 @@ ControlPlacement PlaceMeterControls(const MeterGeometry& geometry) {
   // row; neither figure is scaled.
   constexpr std::int32_t ButtonRaisePx = 6;
   ControlPlacement placement;
-  placement.Label2 = Point{geometry.PivotAX, geometry.PivotY};
-  placement.Label3 = Point{geometry.PivotAX + geometry.PivotBOffset, geometry.PivotY};
+  placement.LeftLabel = Point{geometry.PivotAX, geometry.PivotY};
+  placement.RightLabel = Point{geometry.PivotAX + geometry.PivotBOffset, geometry.PivotY};
   placement.LabelFontSize = geometry.NumberFontSize;
-  placement.MSbutton =
+  placement.DialModeButton =
       Point{geometry.MeterWidth / 2 - MSButtonWidth / 2, geometry.PivotY - ButtonRaisePx};
   return placement;
 }

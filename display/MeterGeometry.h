@@ -81,9 +81,9 @@ Point DialPoint(std::int32_t cx, std::int32_t cy, long double a, std::int32_t r)
 
 // Where the meter window puts its channel labels and M-S button.
 struct ControlPlacement {
-  Point Label2;                  // top-left of the left channel label
-  Point Label3;                  // top-left of the right channel label
-  Point MSbutton;                // top-left of the M-S button
+  Point LeftLabel;               // top-left of the left dial's channel label
+  Point RightLabel;              // top-left of the right dial's channel label
+  Point DialModeButton;          // top-left of the button that switches A/B and M/S
   std::int32_t LabelFontSize = 0;  // points
 };
 inline constexpr std::int32_t MSButtonWidth = 48;

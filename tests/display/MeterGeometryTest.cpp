@@ -77,7 +77,7 @@ TEST(ScaleGeometryRepeat, ScalesFromTheDesignValuesEveryTime) {
 
 struct ControlCase {
   std::int32_t MeterSize;
-  Point Label2, Label3, MSbutton;
+  Point LeftLabel, RightLabel, DialModeButton;
   std::int32_t FontSize;
 };
 
@@ -85,9 +85,9 @@ class PlaceMeterControlsTest : public testing::TestWithParam<ControlCase> {};
 
 TEST_P(PlaceMeterControlsTest, LabelsOnThePivotsAndButtonCentred) {
   const ControlPlacement placement = PlaceMeterControls(Scaled(GetParam().MeterSize));
-  EXPECT_EQ(placement.Label2, GetParam().Label2);
-  EXPECT_EQ(placement.Label3, GetParam().Label3);
-  EXPECT_EQ(placement.MSbutton, GetParam().MSbutton);
+  EXPECT_EQ(placement.LeftLabel, GetParam().LeftLabel);
+  EXPECT_EQ(placement.RightLabel, GetParam().RightLabel);
+  EXPECT_EQ(placement.DialModeButton, GetParam().DialModeButton);
   EXPECT_EQ(placement.LabelFontSize, GetParam().FontSize);
 }
 

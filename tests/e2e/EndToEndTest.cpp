@@ -176,8 +176,8 @@ TEST_F(EndToEnd, TheMSButtonMovesTheNeedlesToMAndS) {
   Play(12000, 4000);
   ASSERT_TRUE(NeedlesReach(MidAB));
   const ControlPlacement placement = PlaceMeterControls(Geometry);
-  const QPoint button = OnScreen(Point{placement.MSbutton.X + MSButtonWidth / 2,
-                                       placement.MSbutton.Y + MSButtonHeight / 2});
+  const QPoint button = OnScreen(Point{placement.DialModeButton.X + MSButtonWidth / 2,
+                                       placement.DialModeButton.Y + MSButtonHeight / 2});
   Xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
            QStringLiteral("click"), QStringLiteral("1")});
   EXPECT_TRUE(NeedlesReach(MidMS));
