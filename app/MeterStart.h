@@ -44,7 +44,8 @@ struct MeterWindows {
 // the creation expects; the window is the caller's from then on, also when the creation fails
 // (its failures reach the caller as exceptions, the window still standing for whatever the caller
 // shows meanwhile). Then the dialog. abandon, asked after the creation, may end the start there
-// (a close request that came meanwhile): the dialog is then not made. Nothing is shown.
+// (a close request that came meanwhile): the dialog is then not made, and windows.Form2 stays
+// null for the caller to see. Nothing is shown.
 void StartMeter(MeterWindows& windows, MeterParts parts, const MeterStartOptions& options,
                 TForm1** mainWindow, const std::function<bool()>& abandon = {});
 

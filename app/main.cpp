@@ -141,9 +141,10 @@ int main(int argc, char* argv[]) {
     ppm::ShowDefaultErrorBox(QString::fromStdString(error.what()));
     std::exit(EXIT_FAILURE);
   }
-  // A close request before there is a window to close: the meter ends at once, storing nothing,
-  // as a close does with nothing moved (the device stops with the window).
-  if (ppm::TerminationSignalCame()) return EXIT_SUCCESS;
+  // A close request before there is a window to close (during the creation, which abandoned the
+  // start, or since): the meter ends at once, storing nothing, as a close does with nothing moved
+  // (the device stops with the window). Reading the request consumes it.
+  if (windows.Form2 == nullptr || ppm::TerminationSignalCame()) return EXIT_SUCCESS;
   ppm::TForm1* const form1 = windows.Form1.get();
   form1->ShowAtStart();
   // The window destroyed by another program ends the meter as a close would.
