@@ -120,13 +120,6 @@ class OnADesktop : public test::MeterSession {
     return {size("minimum"), size("maximum")};
   }
 
-  static QSize WindowSize(const QString& window) {
-    const QString info = RunCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, Env);
-    const QRegularExpression width(QStringLiteral("Width:\\s+(\\d+)"));
-    const QRegularExpression height(QStringLiteral("Height:\\s+(\\d+)"));
-    return {width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()};
-  }
-
   // What the window manager offers to do with a window: none may resize or maximize a fixed one.
   static QString AllowedActions(const QString& window) {
     return RunCommand(QStringLiteral("xprop"),
@@ -251,10 +244,10 @@ TEST_F(OnADesktop, TheMeterAndTheDialogAreFixedSizeAndTheHintsFollowTheLabelStri
   QThread::msleep(500);
   const auto fixedAtItsSize = [](const QString& window) {
     const auto [minimum, maximum] = SizeHints(window);
-    const QSize size = WindowSize(window);
+    const QSize size = WindowArea(window).size();
     return minimum == size && maximum == size;
   };
-  const QSize full = WindowSize(meter);
+  const QSize full = WindowArea(meter).size();
   EXPECT_TRUE(fixedAtItsSize(meter)) << "min " << SizeHints(meter).first.width() << "x"
                                      << SizeHints(meter).first.height() << ", max "
                                      << SizeHints(meter).second.width() << "x"
@@ -267,7 +260,7 @@ TEST_F(OnADesktop, TheMeterAndTheDialogAreFixedSizeAndTheHintsFollowTheLabelStri
   Xdotool({QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("60"), QStringLiteral("click"),
            QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
            QStringLiteral("1")});
-  ASSERT_TRUE(WaitFor([&] { return WindowSize(meter).height() < full.height(); }, 3s));
+  ASSERT_TRUE(WaitFor([&] { return WindowArea(meter).size().height() < full.height(); }, 3s));
   EXPECT_TRUE(WaitFor([&] { return fixedAtItsSize(meter); }, 2s));
 
   const QString dialog = OpenDialog(QPoint(60, 60));

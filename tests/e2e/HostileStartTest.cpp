@@ -24,13 +24,6 @@ class HostileStart : public test::MeterSession {
   static void TearDownTestSuite() { StopSession(); }
   void TearDown() override { StopMeter(); }
 
-  static QSize WindowSize(const QString& window) {
-    const QString info = RunCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, Env);
-    const QRegularExpression width(QStringLiteral("Width:\\s+(\\d+)"));
-    const QRegularExpression height(QStringLiteral("Height:\\s+(\\d+)"));
-    return {width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()};
-  }
-
   // The most memory the meter's process has held, in MiB (the kernel's high-water mark).
   static double PeakMemoryMiB() {
     QFile status(QStringLiteral("/proc/%1/status").arg(Meter->processId()));
@@ -73,10 +66,10 @@ TEST_P(StoredSize, GivesAWindowAPersonCanSeeAtAScreensCost) {
   const QString window = StartMeter();
   ASSERT_FALSE(window.isEmpty());
   QThread::msleep(500);  // a few buffers drawn
-  EXPECT_EQ(WindowSize(window).width(), GetParam().Width);
+  EXPECT_EQ(WindowArea(window).size().width(), GetParam().Width);
   const double peak = PeakMemoryMiB();
   std::printf("Size=%s: window %d wide, peak memory %.1f MiB\n", GetParam().Size,
-              WindowSize(window).width(), peak);
+              WindowArea(window).size().width(), peak);
   EXPECT_LT(peak, 120.0);
   EXPECT_EQ(EndWithSigterm(), 0);
 }
@@ -96,7 +89,7 @@ TEST_F(HostileStart, ASettingsPathThatIsAFifoStartsTheMeterAndTheCloseSaysTheWri
   ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsFile).constData(), 0600), 0);
   const QString window = StartMeter();
   ASSERT_FALSE(window.isEmpty()) << "the start hangs on the FIFO";
-  EXPECT_EQ(WindowSize(window).width(), 420);
+  EXPECT_EQ(WindowArea(window).size().width(), 420);
   ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
   const QString box = FindWindow(QStringLiteral("^PPM$"));
   ASSERT_FALSE(box.isEmpty()) << "no box about the refused write";
