@@ -11,6 +11,7 @@ std::unique_ptr<DialDetector> MakeDialDetector(Ballistics ballistics, SampleRate
   static_cast<void>(rate);
   switch (ballistics) {
     case Ballistics::Classic: return std::make_unique<ClassicDetector>(table);
+    case Ballistics::IecIIa: return std::make_unique<ClassicDetector>(table);  // until IIa lands
   }
   return std::make_unique<ClassicDetector>(table);
 }

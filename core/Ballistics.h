@@ -11,6 +11,7 @@ namespace ppm {
 
 enum class Ballistics {
   Classic,  // quasi-peak of each buffer, fall one position per buffer
+  IecIIa,   // IEC 60268-10 Type IIa (the BBC PPM): integrates sample by sample, falls 24 dB in 2.8 s
 };
 
 // The detector of ballistics, for frames at rate, mapping through table (which must outlive it).

@@ -21,6 +21,11 @@ struct DialReading {
   NeedleState Needles;           // both needles' scale positions after the buffer, 1-255
   std::int32_t LampLevelA = 0;   // the magnitude the left lamp compares with the over level
   std::int32_t LampLevelB = 0;   // the right lamp's
+  // What each needle reads after the buffer, as a magnitude of its dial's signal (32768 is digital
+  // full scale): the level whose scale position the needle shows, before the calibration divides
+  // it. Readings in dB come from here, not from the needles' whole positions.
+  double LevelA = 0.0;
+  double LevelB = 0.0;
 };
 
 class DialDetector {

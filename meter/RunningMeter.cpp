@@ -28,12 +28,12 @@ RunningMeter::RunningMeter(WaveInput& device, MeterCanvas& canvas, ErrorReporter
       Canvas(canvas),
       Errors(errors),
       RequestClose(std::move(requestClose)),
-      Detector(MakeDialDetector(Ballistics::Classic, CaptureRate, Table)) {}
+      Levels(CaptureRate, Table, Ballistics::Classic) {}
 
 void RunningMeter::Scale(std::int32_t meterSize) {
   ScaleGeometry(Layout, meterSize);
   NeedlePositions = NeedleState{0, 0};
-  Detector->Reset();
+  Levels.Reset();
 }
 
 void RunningMeter::AttachCalibrationField(CalibrationField& field) { Field = &field; }
@@ -47,9 +47,11 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
 
   const CalibrationDivisor divisor = Calibration.Read(*Field, DecimalSeparator);
 
-  const DialReading reading = Detector->Process(
-      std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows,
-      divisor);
+  const DialReading reading =
+      Levels
+          .Process(std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes),
+                   DialShows, divisor)
+          .Dials;
 
   // Released before anything is drawn or a replacement allocated: never more than three
   // capture buffers exist.

@@ -13,7 +13,6 @@
 #include "capture/ErrorReporter.h"
 #include "capture/WaveInput.h"
 #include "core/Ballistics.h"
-#include "core/DialDetector.h"
 #include "core/DialMode.h"
 #include "core/Needles.h"
 #include "core/OverIndicator.h"
@@ -23,6 +22,7 @@
 #include "display/MeterGeometry.h"
 #include "meter/CalibrationField.h"
 #include "meter/LiveCalibration.h"
+#include "meter/levels/DialLevels.h"
 
 namespace ppm {
 
@@ -59,6 +59,9 @@ class RunningMeter {
 
   // What the dials show from the next buffer on.
   void SetDialMode(DialMode mode) { DialShows = mode; }
+  // The ballistics that move the needles, and what the lamps look at, from the next buffer on.
+  void SetBallistics(Ballistics ballistics) { Levels.SetBallistics(ballistics); }
+  void SetOverLamps(OverLamps source) { Levels.SetOverLamps(source); }
   // The decimal separator of calibration texts, the locale's.
   void SetDecimalSeparator(std::string separator) { DecimalSeparator = std::move(separator); }
 
@@ -81,7 +84,7 @@ class RunningMeter {
   HoldCount Hold;
   ScaleTable Table;             // all 0 until the first PaintFace
   // Turns each buffer into needle positions and the lamps' levels; reads Table, declared before it.
-  std::unique_ptr<DialDetector> Detector;
+  DialLevels Levels;
   DialMode DialShows = DialMode::AB;
   std::string DecimalSeparator = ".";
   LiveCalibration Calibration;  // the field's text as last read, and what it gave

@@ -13,6 +13,7 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev qt6-wayland libgl-dev libxcb1-dev fonts-liberation fontconfig
   libpulse-dev pulseaudio-utils
+  libebur128-dev libsndfile1-dev libsoxr-dev
   xvfb xauth xdotool imagemagick procps
 )
 test_packages=(

@@ -13,12 +13,13 @@ declare -A allowed=(
   [capture/pulse/qt]="core capture capture/pulse capture/pulse/qt"
   [display]="core display"
   [display/qt]="core display display/qt"
-  [meter]="core capture display meter"
+  [meter]="core capture display meter meter/levels"
+  [meter/levels]="core meter/levels"
   [settings]="core settings"
   [settings/qt]="core settings settings/qt"
 )
 # The folders that may include no platform header at all.
-platform_free="core capture display meter settings"
+platform_free="core capture display meter meter/levels settings"
 
 status=0
 for folder in "${!allowed[@]}"; do

@@ -1,0 +1,72 @@
+#pragma once
+// Everything the meter measures of the two dials' signals in one capture buffer: the ballistics
+// that move the needles, each dial's sample peak and true peak, and the level each over lamp
+// compares with its threshold. The live meter and the file analysis both run one of these over
+// every buffer, in the order the buffers were recorded, so that they read alike.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "core/Ballistics.h"
+#include "core/Calibration.h"
+#include "core/DialDetector.h"
+#include "core/DialMode.h"
+#include "core/SampleRate.h"
+#include "core/ScaleTable.h"
+#include "core/StereoFrames.h"
+
+namespace ppm {
+
+// What the over lamps compare with their threshold (27520, about -1.5 dBFS): the largest sample
+// magnitude among the evaluated frames, or the true peak (4x oversampled) in the same units.
+enum class OverLamps { SamplePeak, TruePeak };
+
+struct DialLevelsReading {
+  // The needles, what they read, and the lamps' levels from the chosen source.
+  DialReading Dials;
+  // Each dial's signal's largest magnitude over all 600 frames; 1.0 is digital full scale.
+  double SamplePeakA = 0.0;
+  double SamplePeakB = 0.0;
+  // Each dial's signal's true peak within the buffer; 1.0 is digital full scale. Measured only
+  // while TruePeakMeasured is true, else 0.
+  double TruePeakA = 0.0;
+  double TruePeakB = 0.0;
+  bool TruePeakMeasured = false;
+};
+
+class DialLevels {
+ public:
+  // rate is the frames' rate; table is read as it stands at every buffer and must outlive this.
+  DialLevels(SampleRate rate, const ScaleTable& table, Ballistics ballistics);
+  ~DialLevels();
+  DialLevels(const DialLevels&) = delete;
+  DialLevels& operator=(const DialLevels&) = delete;
+
+  // The detector of these ballistics moves the needles from the next buffer on.
+  void SetBallistics(Ballistics ballistics);
+  Ballistics CurrentBallistics() const { return Chosen; }
+  // What the lamps look at from the next buffer on. True peak is measured while the lamps use it
+  // or while MeasureTruePeak asks for it.
+  void SetOverLamps(OverLamps source);
+  OverLamps CurrentOverLamps() const { return Lamps; }
+  // The file analysis reports the true peak whatever the lamps look at.
+  void MeasureTruePeak(bool always);
+  // Needles to 0 and nothing remembered, as at the meter window's creation.
+  void Reset();
+
+  // One buffer as recorded, with what the dials show and the calibration for this buffer. Cannot
+  // fail and allocates nothing.
+  DialLevelsReading Process(std::span<const std::byte, BufferBytes> block, DialMode mode,
+                            CalibrationDivisor divisor);
+
+ private:
+  SampleRate Rate;
+  const ScaleTable& Table;
+  Ballistics Chosen;
+  OverLamps Lamps = OverLamps::SamplePeak;
+  bool TruePeakAlways = false;
+  std::unique_ptr<DialDetector> Detector;
+};
+
+}  // namespace ppm
