@@ -4,6 +4,16 @@
 
 namespace ppm {
 
+std::string_view BallisticsName(Ballistics ballistics) {
+  return ballistics == Ballistics::IecIIa ? "iec-iia" : "classic";
+}
+
+std::optional<Ballistics> BallisticsNamed(std::string_view name) {
+  if (name == "classic") return Ballistics::Classic;
+  if (name == "iec-iia") return Ballistics::IecIIa;
+  return std::nullopt;
+}
+
 std::unique_ptr<DialDetector> MakeDialDetector(Ballistics ballistics, SampleRate rate,
                                                const ScaleTable& table) {
   // The classic ballistics count buffers and need no rate; a detector that integrates frame by

@@ -32,6 +32,11 @@ void ReadSettings(Settings& settings, SettingsBackend& backend) {
   settings.StartLeft = integer(SettingsName::Left, firstRun.StartLeft);
   settings.StartTop = integer(SettingsName::Top, firstRun.StartTop);
   settings.Source = text(SettingsName::Source, firstRun.Source);
+  // A name that is none of the ballistics (a newer meter's, or mistyped) starts the classic ones.
+  settings.Needles = BallisticsNamed(text(SettingsName::NeedleBallistics, ""))
+                         .value_or(firstRun.Needles);
+  settings.TruePeakLamps = text(SettingsName::OverLamps, "") == TruePeakLampsName;
+  settings.PeakReadout = flag(SettingsName::PeakReadout, firstRun.PeakReadout);
   backend.CloseKey();
 }
 
@@ -76,6 +81,10 @@ void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int3
   Write(backend, SettingsName::Left, windowLeft);
   Write(backend, SettingsName::Top, windowTop);
   Write(backend, SettingsName::Source, settings.Source);
+  Write(backend, SettingsName::NeedleBallistics, std::string(BallisticsName(settings.Needles)));
+  Write(backend, SettingsName::OverLamps,
+        settings.TruePeakLamps ? TruePeakLampsName : SamplePeakLampsName);
+  Write(backend, SettingsName::PeakReadout, settings.PeakReadout ? 1 : 0);
 }
 
 void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Ballistics.h"
+
 namespace ppm {
 
 // The calibration a meter starts with when none is stored: the empty text the read pass gives
@@ -26,7 +28,14 @@ struct Settings {
   std::int32_t StartTop = 200;   // window top edge at start, screen pixels
   std::string Source;            // what to meter: empty the default input, "@DEFAULT_MONITOR@"
                                  // what the computer plays, otherwise a source's name
+  Ballistics Needles = Ballistics::Classic;  // what moves the needles
+  bool TruePeakLamps = false;    // the over lamps look at the true peak (else the sample peak)
+  bool PeakReadout = false;      // the highest level since a reset shown in the label strip
 };
+
+// How the lamps' choice is stored: "sample" or "true".
+inline constexpr const char* SamplePeakLampsName = "sample";
+inline constexpr const char* TruePeakLampsName = "true";
 
 // The stored values: each one's name, and in its type the kind the store holds it as, text or a
 // 32-bit integer (true/false values are integers, 0 for false). "OnTop" is read and "ontop"
@@ -47,6 +56,9 @@ inline constexpr IntegerValue Msix{"Msix"};
 inline constexpr IntegerValue Left{"left"};
 inline constexpr IntegerValue Top{"top"};
 inline constexpr TextValue Source{"Source"};
+inline constexpr TextValue NeedleBallistics{"Ballistics"};
+inline constexpr TextValue OverLamps{"OverLamps"};
+inline constexpr IntegerValue PeakReadout{"PeakReadout"};
 }  // namespace SettingsName
 
 // A stored value of either kind, for a backend that goes through all of them.
@@ -59,7 +71,8 @@ struct StoredValue {
 // Every value the read pass reads.
 inline constexpr StoredValue StoredValues[] = {
     SettingsName::Cal,    SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
-    SettingsName::Msix,   SettingsName::Left, SettingsName::Top,       SettingsName::Source};
+    SettingsName::Msix,   SettingsName::Left, SettingsName::Top,       SettingsName::Source,
+    SettingsName::NeedleBallistics, SettingsName::OverLamps, SettingsName::PeakReadout};
 
 // A failed settings operation that the caller shows in the default error box.
 class SettingsError : public std::runtime_error {
@@ -91,7 +104,7 @@ void ReadSettings(Settings& settings, SettingsBackend& backend);
 // Whether the store holds a position, "left" and "top" both readable: a start without one is the
 // first start on this store, whatever else it holds. A pass of its own, opened and closed.
 bool PositionStored(SettingsBackend& backend);
-// The confirm pass: all eight values in a fixed order; a refused write ends the pass (the
+// The confirm pass: every value in a fixed order; a refused write ends the pass (the
 // SettingsError goes to the caller) and leaves the earlier writes standing.
 void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int32_t windowLeft,
                    std::int32_t windowTop);

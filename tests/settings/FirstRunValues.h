@@ -15,6 +15,9 @@ inline void ExpectFirstRunValues(const Settings& settings) {
   EXPECT_EQ(settings.StartLeft, 200);
   EXPECT_EQ(settings.StartTop, 200);
   EXPECT_EQ(settings.Source, "") << "the first run meters the default input";
+  EXPECT_EQ(settings.Needles, Ballistics::Classic);
+  EXPECT_FALSE(settings.TruePeakLamps);
+  EXPECT_FALSE(settings.PeakReadout);
 }
 
 }  // namespace ppm::test

@@ -23,14 +23,18 @@ Settings Confirmed() {
   settings.ShowMS = false;
   settings.Msix = true;
   settings.Source = "@DEFAULT_MONITOR@";
+  settings.Needles = Ballistics::IecIIa;
+  settings.TruePeakLamps = true;
+  settings.PeakReadout = true;
   return settings;
 }
 
-const std::vector<std::string> EightWrites = {"write cal",    "write ontop", "write Msix",
-                                              "write ShowMS", "write Size",  "write left",
-                                              "write top",    "write Source"};
+const std::vector<std::string> AllWrites = {
+    "write cal",  "write ontop",  "write Msix",       "write ShowMS",
+    "write Size", "write left",   "write top",        "write Source",
+    "write Ballistics", "write OverLamps", "write PeakReadout"};
 
-TEST(WriteSettings, WritesAllEightInTheirOrderFromTheWindowPosition) {
+TEST(WriteSettings, WritesEveryValueInTheirOrderFromTheWindowPosition) {
   RecordingBackend store;
   Settings settings = Confirmed();
   settings.StartLeft = 11;
@@ -38,24 +42,27 @@ TEST(WriteSettings, WritesAllEightInTheirOrderFromTheWindowPosition) {
   WriteSettings(settings, store, -1200, 640);
 
   std::vector<std::string> expected = {"open"};
-  expected.insert(expected.end(), EightWrites.begin(), EightWrites.end());
+  expected.insert(expected.end(), AllWrites.begin(), AllWrites.end());
   expected.push_back("close");
   EXPECT_EQ(store.Log, expected);
   EXPECT_EQ(store.Texts, (std::map<std::string, std::string>{{"cal", " -20"},
-                                                             {"Source", "@DEFAULT_MONITOR@"}}));
+                                                             {"Source", "@DEFAULT_MONITOR@"},
+                                                             {"Ballistics", "iec-iia"},
+                                                             {"OverLamps", "true"}}));
   EXPECT_EQ(store.Integers, (std::map<std::string, std::int32_t>{{"ontop", 0},
                                                                  {"Msix", 1},
                                                                  {"ShowMS", 0},
                                                                  {"Size", 300},
                                                                  {"left", -1200},
-                                                                 {"top", 640}}));
+                                                                 {"top", 640},
+                                                                 {"PeakReadout", 1}}));
 }
 
 TEST(WriteSettings, AnUnopenedKeyDoesNotStopThePass) {
   RecordingBackend store;
   store.OpenSucceeds = false;
   WriteSettings(Confirmed(), store, 1, 2);
-  EXPECT_EQ(store.Integers.size(), 6U);
+  EXPECT_EQ(store.Integers.size(), 7U);
   EXPECT_EQ(store.Log.back(), "close");
 }
 
@@ -70,7 +77,7 @@ class RefusedWrite : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
   const std::size_t refused = GetParam();
-  const std::string name = EightWrites[refused].substr(std::string("write ").size());
+  const std::string name = AllWrites[refused].substr(std::string("write ").size());
   RecordingBackend store;
   store.RefusedName = name;
   try {
@@ -80,14 +87,14 @@ TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
     EXPECT_EQ(std::string(error.what()), "Failed to set data for '" + name + "'");
   }
   std::vector<std::string> expected = {"open"};
-  expected.insert(expected.end(), EightWrites.begin(), EightWrites.begin() + refused);
+  expected.insert(expected.end(), AllWrites.begin(), AllWrites.begin() + refused);
   expected.push_back("refuse " + name);
   expected.push_back("close");
   EXPECT_EQ(store.Log, expected);
   EXPECT_EQ(store.Texts.size() + store.Integers.size(), refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 8));
+INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 11));
 
 TEST(WritePosition, ARefusedLeftWritesNoTop) {
   RecordingBackend store;
@@ -103,7 +110,8 @@ TEST(ReadSettings, AnEmptyKeyGivesTheFirstRunValuesInReadOrder) {
   test::ExpectFirstRunValues(settings);
   EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "read cal", "read Size", "read OnTop",
                                                  "read ShowMS", "read Msix", "read left",
-                                                 "read top", "read Source", "close"}));
+                                                 "read top", "read Source", "read Ballistics",
+                                                 "read OverLamps", "read PeakReadout", "close"}));
 }
 
 TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {
@@ -134,6 +142,36 @@ TEST(ReadSettings, TakesStoredValuesAndAnyNonZeroNumberAsTrue) {
   EXPECT_EQ(settings.StartTop, 2147483647);
   EXPECT_EQ(settings.Source, "alsa_input.usb-Interface-00.analog-stereo");
 }
+
+// The choices stored by name: a name the meter does not know (a newer meter's, a typing slip, a
+// different case) starts the meter as on a first run rather than failing.
+struct StoredChoice {
+  const char* Ballistics;
+  const char* OverLamps;
+  ppm::Ballistics Needles;
+  bool TruePeakLamps;
+};
+
+class StoredChoices : public testing::TestWithParam<StoredChoice> {};
+
+TEST_P(StoredChoices, ReadAsTheirNamesSayAndUnknownNamesAsTheFirstRun) {
+  const StoredChoice& c = GetParam();
+  RecordingBackend store;
+  store.Texts["Ballistics"] = c.Ballistics;
+  store.Texts["OverLamps"] = c.OverLamps;
+  Settings settings;
+  ReadSettings(settings, store);
+  EXPECT_EQ(settings.Needles, c.Needles);
+  EXPECT_EQ(settings.TruePeakLamps, c.TruePeakLamps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoredChoices,
+    testing::Values(StoredChoice{"classic", "sample", Ballistics::Classic, false},
+                    StoredChoice{"iec-iia", "true", Ballistics::IecIIa, true},
+                    StoredChoice{"IEC-IIA", "True", Ballistics::Classic, false},
+                    StoredChoice{"din", "", Ballistics::Classic, false},
+                    StoredChoice{"", "truepeak", Ballistics::Classic, false}));
 
 // A position is stored only when both of its values read as numbers; the pass closes the key
 // whatever it found.

@@ -79,7 +79,7 @@ TEST_F(SettingsFile, FirstRunReadsTheFallbacksAndWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(SettingsFile, AConfirmStoresEightValuesThatTheNextStartReads) {
+TEST_F(SettingsFile, AConfirmStoresEveryValueThatTheNextStartReads) {
   const QString path = Dir.filePath(QStringLiteral("Moswick/Korvane.conf"));
   Settings confirmed;
   // A leading blank, a typographic minus and a comma locale's decimal: one text, as typed.
@@ -89,11 +89,15 @@ TEST_F(SettingsFile, AConfirmStoresEightValuesThatTheNextStartReads) {
   confirmed.ShowMS = false;
   confirmed.Msix = false;
   confirmed.Source = "alsa_input.pci-0000_00_1f.3.analog-stereo";
+  confirmed.Needles = Ballistics::IecIIa;
+  confirmed.TruePeakLamps = true;
+  confirmed.PeakReadout = true;
   QSettingsBackend backend(path);
   WriteSettings(confirmed, backend, -1200, 5);
 
   EXPECT_EQ(NamesIn(path),
-            (QStringList{"Msix", "ShowMS", "Size", "Source", "cal", "left", "ontop", "top"}));
+            (QStringList{"Ballistics", "Msix", "OverLamps", "PeakReadout", "ShowMS", "Size", "Source",
+                         "cal", "left", "ontop", "top"}));
   const Settings next = Read(FreshCopy(path));
   EXPECT_EQ(next.Source, "alsa_input.pci-0000_00_1f.3.analog-stereo");
   EXPECT_EQ(next.CalText, " \xe2\x88\x92" "12,5");
@@ -103,6 +107,9 @@ TEST_F(SettingsFile, AConfirmStoresEightValuesThatTheNextStartReads) {
   EXPECT_FALSE(next.Msix);
   EXPECT_EQ(next.StartLeft, -1200);
   EXPECT_EQ(next.StartTop, 5);
+  EXPECT_EQ(next.Needles, Ballistics::IecIIa);
+  EXPECT_TRUE(next.TruePeakLamps);
+  EXPECT_TRUE(next.PeakReadout);
 }
 
 struct CaseOfOnTop {
@@ -143,7 +150,8 @@ TEST_F(SettingsFile, AWriteReplacesEveryOtherCaseOfItsName) {
   EXPECT_EQ(NamesIn(path), (QStringList{"Cal", "SIZE", "left", "top"}));
   WriteSettings(Settings(), backend, 30, 40);
   EXPECT_EQ(NamesIn(path),
-            (QStringList{"Msix", "ShowMS", "Size", "Source", "cal", "left", "ontop", "top"}));
+            (QStringList{"Ballistics", "Msix", "OverLamps", "PeakReadout", "ShowMS", "Size", "Source",
+                         "cal", "left", "ontop", "top"}));
 }
 
 struct StoredSize {
@@ -397,12 +405,13 @@ class TwoCopies : public SettingsFile {
     ASSERT_TRUE(writer.waitForStarted());
   }
 
-  // The file parses, holds each of the eight names once, and every value comes from a pass of
+  // The file parses, holds each of the names once, and every value comes from a pass of
   // the given writers: "cal" from pass n and the integers from pass n or, where the pass was cut
   // short after "cal", from pass n - 1.
   void ExpectWhole(const QString& path, const QStringList& tags, int lastPass) {
     EXPECT_EQ(NamesIn(path),
-              (QStringList{"Msix", "ShowMS", "Size", "Source", "cal", "left", "ontop", "top"}));
+              (QStringList{"Ballistics", "Msix", "OverLamps", "PeakReadout", "ShowMS", "Size", "Source",
+                         "cal", "left", "ontop", "top"}));
     const QString copy = FreshCopy(path);
     QSettings parsed(copy, QSettings::IniFormat);
     parsed.childKeys();
