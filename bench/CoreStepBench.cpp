@@ -67,7 +67,8 @@ void CoreStep(benchmark::State& state) {
   for (auto _ : state) {
     const ppm::BufferLevels levels = ppm::EvaluateBuffer(
         std::span<const std::byte, ppm::BufferBytes>(blocks[next]), mode);
-    const ppm::LampActions lamps = ppm::UpdateOverIndicator(hold, levels.LastA, levels.LastB);
+    const ppm::LampActions lamps =
+        ppm::UpdateOverIndicator(hold, levels.LoudestA, levels.LoudestB);
     ppm::UpdateNeedles(needles, table, levels.PeakA, levels.PeakB, divisor);
     benchmark::DoNotOptimize(lamps);
     benchmark::DoNotOptimize(needles);

@@ -14,18 +14,22 @@ void RiseToward(std::int32_t& peak, std::int32_t magnitude) {
   peak += static_cast<std::int32_t>(static_cast<std::uint32_t>(rise > 0 ? rise : 0) / 20u);
 }
 
+// The loudest frame so far; a conditional move, not a jump, for the same reason.
+void KeepLoudest(std::int32_t& loudest, std::int32_t magnitude) {
+  loudest = magnitude > loudest ? magnitude : loudest;
+}
+
 template <typename Law>
 BufferLevels EvaluateFrames(std::span<const std::byte, BufferBytes> block) {
   BufferLevels levels;
-  DialMagnitudes dials;
   const std::byte* frame = block.data();
   for (int k = 0; k < EvaluatedFrames; ++k, frame += BytesPerFrame) {
-    dials = Law::Of(DecodeFrame(frame));
+    const DialMagnitudes dials = Law::Of(DecodeFrame(frame));
     RiseToward(levels.PeakA, dials.Left);
     RiseToward(levels.PeakB, dials.Right);
+    KeepLoudest(levels.LoudestA, dials.Left);
+    KeepLoudest(levels.LoudestB, dials.Right);
   }
-  levels.LastA = dials.Left;
-  levels.LastB = dials.Right;
   return levels;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One capture buffer of 16-bit stereo frames reduced to two quasi-peaks and two last-frame
+// One capture buffer of 16-bit stereo frames reduced to two quasi-peaks and the two loudest
 // magnitudes, in A/B or in M/S with either M-S law.
 
 #include <cstddef>
@@ -11,13 +11,16 @@
 
 namespace ppm {
 
-inline constexpr int EvaluatedFrames = 597;   // frames 597-599 are never read
+inline constexpr int EvaluatedFrames = 597;   // frames 0-596; frames 597-599 are never read
 
 struct BufferLevels {
   std::int32_t PeakA = 0;  // quasi-peak of the left dial's signal (A or M)
   std::int32_t PeakB = 0;  // quasi-peak of the right dial's signal (B or S)
-  std::int32_t LastA = 0;  // magnitude of the left signal in frame 596
-  std::int32_t LastB = 0;  // magnitude of the right signal in frame 596
+  // The largest magnitude of each dial's signal among the evaluated frames, what the over lamps
+  // compare with their threshold: a lamp sees every over-level frame of the buffer, wherever a
+  // steady tone's phase puts it.
+  std::int32_t LoudestA = 0;  // left signal
+  std::int32_t LoudestB = 0;  // right signal
 };
 
 BufferLevels EvaluateBuffer(std::span<const std::byte, BufferBytes> block, DialMode mode);

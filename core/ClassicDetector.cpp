@@ -8,7 +8,7 @@ DialReading ClassicDetector::Process(std::span<const std::byte, BufferBytes> blo
                                      CalibrationDivisor divisor) {
   const BufferLevels levels = EvaluateBuffer(block, mode);
   UpdateNeedles(Needles, Table, levels.PeakA, levels.PeakB, divisor);
-  return DialReading{Needles, levels.LastA, levels.LastB};
+  return DialReading{Needles, levels.LoudestA, levels.LoudestB};
 }
 
 }  // namespace ppm

@@ -1,8 +1,8 @@
 #pragma once
 // The classic ballistics as a detector: each buffer's quasi-peaks from its first 597 frames, mapped
 // through the scale table, the needles rising at once and falling one position per buffer; the
-// lamps look at the magnitudes of the last evaluated frame. It counts buffers, not seconds: its
-// time in seconds is the buffer's (BufferSeconds, FallPositionsPerSecond).
+// lamps look at the loudest of those frames. It counts buffers, not seconds: its time in seconds
+// is the buffer's (BufferSeconds, FallPositionsPerSecond).
 
 #include "core/BufferEvaluation.h"
 #include "core/DialDetector.h"

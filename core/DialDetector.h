@@ -19,7 +19,9 @@ namespace ppm {
 // What one buffer gives the dials.
 struct DialReading {
   NeedleState Needles;           // both needles' scale positions after the buffer, 1-255
-  std::int32_t LampLevelA = 0;   // the magnitude the left lamp compares with the over level
+  // The magnitudes the lamps compare with the over level: each dial's loudest frame among the
+  // evaluated frames 0-596, whatever the ballistics, so that the lamps are the same for all.
+  std::int32_t LampLevelA = 0;   // the left lamp's
   std::int32_t LampLevelB = 0;   // the right lamp's
   // What each needle reads after the buffer, as a magnitude of its dial's signal (32768 is digital
   // full scale): the level whose scale position the needle shows, before the calibration divides

@@ -9,8 +9,8 @@ constexpr std::int32_t OverLevelMagnitude = 27520;
 // Buffers of 12.5 ms; shared by both lamps, so it runs down by 2 per quiet buffer.
 constexpr std::int32_t HoldBuffers = 30;
 
-LampAction StepLamp(HoldCount& hold, std::int32_t last) {
-  if (last > OverLevelMagnitude) {
+LampAction StepLamp(HoldCount& hold, std::int32_t loudest) {
+  if (loudest > OverLevelMagnitude) {
     hold.Value = HoldBuffers;
     return LampAction::Lit;
   }
@@ -20,11 +20,11 @@ LampAction StepLamp(HoldCount& hold, std::int32_t last) {
 
 }  // namespace
 
-LampActions UpdateOverIndicator(HoldCount& hold, std::int32_t lastA, std::int32_t lastB) {
+LampActions UpdateOverIndicator(HoldCount& hold, std::int32_t loudestA, std::int32_t loudestB) {
   // The right lamp sees the count the left lamp's step has just left.
   LampActions actions;
-  actions.Left = StepLamp(hold, lastA);
-  actions.Right = StepLamp(hold, lastB);
+  actions.Left = StepLamp(hold, loudestA);
+  actions.Right = StepLamp(hold, loudestB);
   return actions;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The over-level lamps: lit when a dial's last evaluated frame exceeds 27520, held through one
-// counter that both lamps share.
+// The over-level lamps: lit when a dial's loudest evaluated frame of the buffer exceeds 27520,
+// held through one counter that both lamps share.
 
 #include <cstdint>
 
@@ -18,6 +18,7 @@ struct HoldCount {
   std::int32_t Value = 0;
 };
 
-LampActions UpdateOverIndicator(HoldCount& hold, std::int32_t lastA, std::int32_t lastB);
+// loudestA, loudestB: each dial's largest magnitude among the buffer's evaluated frames.
+LampActions UpdateOverIndicator(HoldCount& hold, std::int32_t loudestA, std::int32_t loudestB);
 
 }  // namespace ppm

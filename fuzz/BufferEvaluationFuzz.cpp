@@ -1,9 +1,11 @@
 // Any capture block, evaluated in all three dial modes. The levels must be what a plain reading
-// of the block gives (decode each frame, apply the law with truncating division, let the peak
-// rise by a twentieth of the way to every louder frame), stay within what 16-bit samples allow,
-// ignore the three frames never evaluated, and follow the channels when A and B change places.
-// Every frame read through the public M-S matrix, as a detector working frame by frame reads it,
-// must give the law's magnitudes too.
+// of the block gives (decode frames 0 to 596, apply the law with truncating division, let the
+// peak rise by a twentieth of the way to every louder frame, keep the loudest frame), stay within
+// what 16-bit samples allow, ignore frames 597 to 599, and follow the channels when A and B
+// change places. Every frame read through the public M-S matrix, as a detector working frame by
+// frame reads it, must give the law's magnitudes too. The frame counts are written out here, not
+// taken from the evaluation's own constant, so that an evaluation reading a frame more or less
+// fails.
 
 #include <algorithm>
 #include <array>
@@ -68,6 +70,9 @@ Magnitudes FrameMagnitudes(const Block& block, int frame, DialMode mode) {
 // and S; (32767 + 32768) * 100 / 141 for the -3 dB law's S.
 std::int64_t LargestMagnitude(DialMode mode) { return mode == DialMode::MSMinus3 ? 46478 : 32768; }
 
+// Frames 0 to 596 are evaluated: 597 of the 600.
+constexpr int FramesRead = 597;
+
 struct Reference {
   BufferLevels Levels;
   std::int64_t LoudestLeft = 0;
@@ -78,21 +83,21 @@ Reference Plainly(const Block& block, DialMode mode) {
   std::int64_t peakLeft = 0;
   std::int64_t peakRight = 0;
   Reference r;
-  Magnitudes frame;
-  for (int k = 0; k < EvaluatedFrames; ++k) {
-    frame = FrameMagnitudes(block, k, mode);
+  for (int k = 0; k < FramesRead; ++k) {
+    const Magnitudes frame = FrameMagnitudes(block, k, mode);
     if (frame.Left > peakLeft) peakLeft += (frame.Left - peakLeft) / 20;
     if (frame.Right > peakRight) peakRight += (frame.Right - peakRight) / 20;
     r.LoudestLeft = std::max(r.LoudestLeft, frame.Left);
     r.LoudestRight = std::max(r.LoudestRight, frame.Right);
   }
   r.Levels = {static_cast<std::int32_t>(peakLeft), static_cast<std::int32_t>(peakRight),
-              static_cast<std::int32_t>(frame.Left), static_cast<std::int32_t>(frame.Right)};
+              static_cast<std::int32_t>(r.LoudestLeft), static_cast<std::int32_t>(r.LoudestRight)};
   return r;
 }
 
 bool Same(const BufferLevels& x, const BufferLevels& y) {
-  return x.PeakA == y.PeakA && x.PeakB == y.PeakB && x.LastA == y.LastA && x.LastB == y.LastB;
+  return x.PeakA == y.PeakA && x.PeakB == y.PeakB && x.LoudestA == y.LoudestA &&
+         x.LoudestB == y.LoudestB;
 }
 
 // A peak never passes the loudest frame, and the first rise toward the loudest frame alone takes
@@ -114,18 +119,19 @@ void CheckMode(const Block& block, DialMode mode) {
   Require(Same(levels, Evaluate(block, mode)), "the same block gives the same levels every time");
 
   const Reference plain = Plainly(block, mode);
-  Require(Same(levels, plain.Levels), "the levels are the plain quasi-peaks and last magnitudes");
+  Require(Same(levels, plain.Levels),
+          "the levels are the plain quasi-peaks and loudest magnitudes of frames 0 to 596");
   Require(PeakWithinLoudest(levels.PeakA, plain.LoudestLeft) &&
               PeakWithinLoudest(levels.PeakB, plain.LoudestRight),
           "each peak lies between a twentieth of the loudest frame and the loudest frame");
   const std::int64_t largest = LargestMagnitude(mode);
-  Require(levels.LastA >= 0 && levels.LastA <= largest && levels.LastB >= 0 &&
-              levels.LastB <= largest,
-          "the last magnitudes stay within what 16-bit samples give");
+  Require(levels.LoudestA >= 0 && levels.LoudestA <= largest && levels.LoudestB >= 0 &&
+              levels.LoudestB <= largest,
+          "the loudest magnitudes stay within what 16-bit samples give");
 
   Block tail = block;
-  for (std::size_t k = EvaluatedFrames * BytesPerFrame; k < tail.size(); ++k) tail[k] = ~tail[k];
-  Require(Same(levels, Evaluate(tail, mode)), "the frames after the evaluated ones are never read");
+  for (std::size_t k = FramesRead * BytesPerFrame; k < tail.size(); ++k) tail[k] = ~tail[k];
+  Require(Same(levels, Evaluate(tail, mode)), "frames 597 to 599 are never read");
 
   Block swapped = block;
   for (std::size_t k = 0; k < swapped.size(); k += BytesPerFrame) {
@@ -134,7 +140,7 @@ void CheckMode(const Block& block, DialMode mode) {
   }
   const BufferLevels mirrored = Evaluate(swapped, mode);
   if (mode == DialMode::AB) {
-    Require(Same(mirrored, {levels.PeakB, levels.PeakA, levels.LastB, levels.LastA}),
+    Require(Same(mirrored, {levels.PeakB, levels.PeakA, levels.LoudestB, levels.LoudestA}),
             "with A and B swapped the dials swap");
   } else {
     Require(Same(mirrored, levels), "with A and B swapped M and S stay as they are");

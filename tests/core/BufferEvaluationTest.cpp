@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "tests/support/FrameEncoder.h"
 
@@ -44,15 +45,15 @@ std::ostream& operator<<(std::ostream& os, const ConstantCase& c) { return os <<
 void ExpectLevels(const BufferLevels& actual, const BufferLevels& expected) {
   EXPECT_EQ(actual.PeakA, expected.PeakA);
   EXPECT_EQ(actual.PeakB, expected.PeakB);
-  EXPECT_EQ(actual.LastA, expected.LastA);
-  EXPECT_EQ(actual.LastB, expected.LastB);
+  EXPECT_EQ(actual.LoudestA, expected.LoudestA);
+  EXPECT_EQ(actual.LoudestB, expected.LoudestB);
 }
 
 class ConstantSignalTest : public testing::TestWithParam<ConstantCase> {};
 
 // Every frame carries the same A and B, so the peaks show the quasi-peak's approach and the
-// last magnitudes the law itself.
-TEST_P(ConstantSignalTest, GivesPeaksAndLastMagnitudes) {
+// loudest magnitudes the law itself.
+TEST_P(ConstantSignalTest, GivesPeaksAndLoudestMagnitudes) {
   const ConstantCase& c = GetParam();
   Block block;
   block.FillAll(c.A, c.B);
@@ -95,29 +96,72 @@ TEST(DialModeOfTest, MapsTheSwitchAndTheLaw) {
   EXPECT_EQ(DialModeOf(true, false), DialMode::MSMinus3);
 }
 
-TEST(EvaluateBufferTest, SingleLoudFirstFrameRisesOnceAndIsNotTheLastMagnitude) {
+TEST(EvaluateBufferTest, SingleLoudFirstFrameRisesOnceAndIsTheLoudest) {
   Block block;
   block.SetFrame(0, 32767, 0);
-  ExpectLevels(block.Evaluate(Mode::AB), {1638, 0, 0, 0});
+  ExpectLevels(block.Evaluate(Mode::AB), {1638, 0, 32767, 0});
 }
 
+// The frame numbers are written out: the evaluation reads frames 0 to 596 and no further.
 TEST(EvaluateBufferTest, FramesAfterTheLastEvaluatedOneAreNeverRead) {
   Block block;
-  block.FillFrames(EvaluatedFrames, FramesPerBuffer - 1, -32768, 32767);
+  block.FillFrames(597, 599, -32768, 32767);
   ExpectLevels(block.Evaluate(Mode::AB), {0, 0, 0, 0});
   ExpectLevels(block.Evaluate(Mode::MSMinus3), {0, 0, 0, 0});
 }
 
-TEST(EvaluateBufferTest, LastMagnitudesComeFromFrame596Alone) {
+TEST(EvaluateBufferTest, LoudestMagnitudesOutlastAQuietFrame596) {
   Block block;
   block.FillFrames(0, 595, 30000, -30000);
-  block.SetFrame(EvaluatedFrames - 1, -5, 7);
+  block.SetFrame(596, -5, 7);
   const BufferLevels levels = block.Evaluate(Mode::AB);
-  EXPECT_EQ(levels.LastA, 5);
-  EXPECT_EQ(levels.LastB, 7);
+  EXPECT_EQ(levels.LoudestA, 30000);
+  EXPECT_EQ(levels.LoudestB, 30000);
   EXPECT_EQ(levels.PeakA, 29981);  // a peak never falls within a buffer
   EXPECT_EQ(levels.PeakB, 29981);
 }
+
+// Where the loudest frame lies in the buffer, in each dial's signal; frame 596 is the last one
+// read, 597 the first one left alone.
+struct LoudestFrameCase {
+  const char* Name;
+  Mode Law;
+  int Frame;  // the one loud frame; every other frame is A = 100, B = -100
+  std::int16_t A;
+  std::int16_t B;
+  std::int32_t LoudestA;
+  std::int32_t LoudestB;
+};
+
+std::ostream& operator<<(std::ostream& os, const LoudestFrameCase& c) { return os << c.Name; }
+
+class LoudestFrameTest : public testing::TestWithParam<LoudestFrameCase> {};
+
+TEST_P(LoudestFrameTest, IsFoundWhereverItLies) {
+  const LoudestFrameCase& c = GetParam();
+  Block block;
+  block.FillAll(100, -100);
+  block.SetFrame(c.Frame, c.A, c.B);
+  const BufferLevels levels = block.Evaluate(c.Law);
+  EXPECT_EQ(levels.LoudestA, c.LoudestA);
+  EXPECT_EQ(levels.LoudestB, c.LoudestB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, LoudestFrameTest,
+    testing::Values(
+        LoudestFrameCase{"Frame0", Mode::AB, 0, -31000, 20000, 31000, 20000},
+        LoudestFrameCase{"Frame300", Mode::AB, 300, 5000, -32768, 5000, 32768},
+        LoudestFrameCase{"Frame596", Mode::AB, 596, 32767, 101, 32767, 101},
+        LoudestFrameCase{"Frame597", Mode::AB, 597, 32767, -32768, 100, 100},
+        LoudestFrameCase{"Frame599", Mode::AB, 599, 32767, -32768, 100, 100},
+        // M = |(A + B) div 2|, S = |(A - B) div 2|; the quiet frames give M = 0, S = 100.
+        LoudestFrameCase{"Ms6Frame596", Mode::MSMinus6, 596, -32768, -32768, 32768, 100},
+        LoudestFrameCase{"Ms6Frame597", Mode::MSMinus6, 597, -32768, -32768, 0, 100},
+        // M = |(A + B) div 141| * 100, S = |(A - B) * 100 div 141|; quiet frames: M 0, S 141.
+        LoudestFrameCase{"Ms3Frame0", Mode::MSMinus3, 0, 32767, -32768, 0, 46478},
+        LoudestFrameCase{"Ms3Frame596", Mode::MSMinus3, 596, -32768, -32768, 46400, 141}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Each rise covers a twentieth of the distance, so the peak's path over a few frames pins the
 // order of frames and the truncating division: 20000 -> 1000, 1950, 2852, 3709.
@@ -143,8 +187,8 @@ TEST(EvaluateBufferTest, DecodesLittleEndianTwosComplement) {
     block.Bytes[static_cast<std::size_t>(k * 4 + 3)] = std::byte{0x12};  // B = 0x1234 = 4660
   }
   const BufferLevels levels = block.Evaluate(Mode::AB);
-  EXPECT_EQ(levels.LastA, 32767);
-  EXPECT_EQ(levels.LastB, 4660);
+  EXPECT_EQ(levels.LoudestA, 32767);
+  EXPECT_EQ(levels.LoudestB, 4660);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ using enum LampAction;
 
 class OverIndicatorTest : public testing::Test {
  protected:
-  void Step(std::int32_t lastA, std::int32_t lastB, LampAction left, LampAction right,
+  void Step(std::int32_t loudestA, std::int32_t loudestB, LampAction left, LampAction right,
             std::int32_t holdAfter) {
-    const LampActions actions = UpdateOverIndicator(Hold, lastA, lastB);
+    const LampActions actions = UpdateOverIndicator(Hold, loudestA, loudestB);
     EXPECT_EQ(actions.Left, left) << "buffer " << Buffer;
     EXPECT_EQ(actions.Right, right) << "buffer " << Buffer;
     EXPECT_EQ(Hold.Value, holdAfter) << "buffer " << Buffer;
@@ -47,8 +47,8 @@ TEST_F(OverIndicatorTest, QuietBuffersFromZeroDarkenBothLamps) {
 // state (Unchanged) meanwhile, and the lamps go dark at the buffers the hold's parity decides.
 struct OverOnceCase {
   const char* Name;
-  std::int32_t LastA;  // the over-level buffer's last magnitudes
-  std::int32_t LastB;
+  std::int32_t LoudestA;  // the over-level buffer's loudest magnitudes
+  std::int32_t LoudestB;
   LampActions First;  // what the over-level buffer does
   std::int32_t HoldAfterFirst;
   LampActions AfterHold;  // the buffer after fourteen quiet ones; the next darkens both
@@ -60,7 +60,7 @@ class OverOnceTest : public OverIndicatorTest, public testing::WithParamInterfac
 
 TEST_P(OverOnceTest, HoldsThenDarkens) {
   const OverOnceCase& c = GetParam();
-  Step(c.LastA, c.LastB, c.First.Left, c.First.Right, c.HoldAfterFirst);
+  Step(c.LoudestA, c.LoudestB, c.First.Left, c.First.Right, c.HoldAfterFirst);
   for (int n = 1; n <= 14; ++n) Step(0, 0, Unchanged, Unchanged, c.HoldAfterFirst - 2 * n);
   Step(0, 0, c.AfterHold.Left, c.AfterHold.Right, 0);
   Step(0, 0, Dark, Dark, 0);

@@ -113,7 +113,7 @@ TEST_F(MeteringCycleTest, EveryCycleEndsWithThreeBuffersQueuedAndTheNeedlesRedra
 }
 
 TEST_F(MeteringCycleTest, StepsRunInOrderLampsThenSolidPenThenNeedlesThenTheReplacement) {
-  // A loud last frame: both lamps are drawn lit in this cycle.
+  // A loud buffer: both lamps are drawn lit in this cycle.
   const auto block = ConstantBlock(30000, -30000);
   ASSERT_TRUE(Rig.Device.ReturnNext(block));
   const std::size_t callsBefore = Rig.Device.Calls.size();

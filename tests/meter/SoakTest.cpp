@@ -292,8 +292,8 @@ class ProgrammeGenerator {
   Click NewClick() {
     Click c;
     c.Length = static_cast<std::size_t>(Dice.Between(1, 40));
-    // Anywhere; or over the last frame the meter reads, which lights a lamp; or only in the three
-    // frames after it, which the meter never reads.
+    // Anywhere; or over the last frame the meter reads; or only in the three frames after it,
+    // which the meter never reads.
     switch (Dice.Between(0, 2)) {
       case 0: c.First = static_cast<std::size_t>(Dice.Between(0, FramesPerBuffer - 1)); break;
       case 1: {
@@ -344,7 +344,7 @@ class ProgrammeGenerator {
         B = NewVoice(-24.0 + 18.0 * Dice.Unit(), -34.0 + 14.0 * Dice.Unit());
         break;
       case SceneKind::Loud:
-        // Up to 3 dB beyond full scale: clipped, and often over the lamps' level in the last frame.
+        // Up to 3 dB beyond full scale: clipped, and often over the lamps' level.
         A = NewVoice(-4.0 + 7.0 * Dice.Unit(), -20.0 + 10.0 * Dice.Unit());
         B = NewVoice(-4.0 + 7.0 * Dice.Unit(), -20.0 + 10.0 * Dice.Unit());
         break;
@@ -418,7 +418,7 @@ class Replay {
   void Step(std::span<const std::byte, BufferBytes> block, DialMode mode,
             CalibrationDivisor divisor, const MeterGeometry& geometry) {
     const BufferLevels levels = EvaluateBuffer(block, mode);
-    const LampActions actions = UpdateOverIndicator(Hold, levels.LastA, levels.LastB);
+    const LampActions actions = UpdateOverIndicator(Hold, levels.LoudestA, levels.LoudestB);
     Lamps.clear();
     Take(actions.Left, geometry.LampAX, 0);
     Take(actions.Right, geometry.LampBX, 1);
