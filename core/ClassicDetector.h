@@ -2,7 +2,9 @@
 // The classic ballistics as a detector: each buffer's quasi-peaks from its first 597 frames, mapped
 // through the scale table, the needles rising at once and falling one position per buffer; the
 // lamps look at the loudest of those frames. It counts buffers, not seconds: its time in seconds
-// is the buffer's (BufferSeconds, FallPositionsPerSecond).
+// is the buffer's (BufferSeconds, FallPositionsPerSecond). A needle at its quasi-peak's position
+// reads the quasi-peak; a needle falling from a louder buffer reads the level its position shows
+// on the scale law.
 
 #include "core/BufferEvaluation.h"
 #include "core/DialDetector.h"

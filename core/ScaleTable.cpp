@@ -34,4 +34,18 @@ std::int32_t LevelIndex(std::int32_t peak, CalibrationDivisor divisor) {
   return index > ScaleTableLastIndex ? ScaleTableLastIndex : index;
 }
 
+double ScaleIndexAt(std::int32_t position) {
+  if (position <= ScaleMarks.front().Position) return ScaleMarks.front().LevelIndex;
+  for (std::size_t m = 1; m < ScaleMarks.size(); ++m) {
+    const ScaleMark& from = ScaleMarks[m - 1];
+    const ScaleMark& to = ScaleMarks[m];
+    if (position <= to.Position) {
+      return from.LevelIndex + static_cast<double>(position - from.Position) *
+                                   static_cast<double>(to.LevelIndex - from.LevelIndex) /
+                                   static_cast<double>(to.Position - from.Position);
+    }
+  }
+  return ScaleMarks.back().LevelIndex;
+}
+
 }  // namespace ppm

@@ -26,4 +26,9 @@ void BuildScaleTable(ScaleTable& table);
 // peak div divisor, limited to the last index.
 std::int32_t LevelIndex(std::int32_t peak, CalibrationDivisor divisor);
 
+// The scale law read backwards: the level index a needle at position shows, by straight
+// interpolation within the segment between the two marks around it (not the table's rounded
+// steps). Positions outside 0-255 are limited to it.
+double ScaleIndexAt(std::int32_t position);
+
 }  // namespace ppm

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -135,6 +136,30 @@ INSTANTIATE_TEST_SUITE_P(
                     IndexCase{3277, 1, 3277, 255}, IndexCase{3278, 1, 3277, 255},
                     IndexCase{46459, 1, 3277, 255}, IndexCase{649, 50, 12, 2},
                     IndexCase{46459, std::numeric_limits<CalibrationDivisor>::max(), 0, 0}));
+
+// The scale law read backwards, straight between the marks: the marks themselves, a position
+// within a segment (233 in the segment from mark 6, 204 at 1626, to mark 7, 237 at 2598), and the
+// limits.
+TEST(ScaleIndexAtTest, InterpolatesBetweenTheMarks) {
+  struct Case {
+    std::int32_t Position;
+    double Index;
+  };
+  const Case cases[] = {{-3, 0.0},      {0, 0.0},       {1, 154.0 / 25.0}, {25, 154.0},
+                        {130, 653.0},   {150, 845.0},   {204, 1626.0},
+                        {233, 1626.0 + 29.0 * 972.0 / 33.0},               {255, 3277.0},
+                        {256, 3277.0},  {1000, 3277.0}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(ScaleIndexAt(c.Position), c.Index) << "position " << c.Position;
+  }
+}
+
+// The built table maps the index nearest each position's back-reading to that position again.
+TEST_F(BuiltScaleTableTest, TakesEachPositionsBackReadingToThatPosition) {
+  for (std::int32_t p = 0; p <= 255; ++p) {
+    EXPECT_EQ(At(static_cast<int>(std::lround(ScaleIndexAt(p)))), p) << "position " << p;
+  }
+}
 
 }  // namespace
 }  // namespace ppm
