@@ -1,7 +1,8 @@
 // The core's share of one metering cycle: evaluate a 12.5 ms buffer, step the lamps, step the
 // needles. It runs 80 times a second on the user-interface thread, so it must stay far below
 // the 12.5 ms a buffer lasts; the budget is 2 microseconds. CoreStep calls the steps one by one;
-// CoreStepThroughDetector runs the same steps as the metering cycle does, through its detector.
+// CoreStepThroughDetector runs the same steps as the metering cycle does, through its detector,
+// with either ballistics: the classic quasi-peak, or the IIa integrating every sample.
 
 #include <benchmark/benchmark.h>
 
@@ -84,8 +85,9 @@ void CoreStepThroughDetector(benchmark::State& state) {
   const std::vector<Block> blocks = ProgrammeBuffers();
   ppm::ScaleTable table;
   ppm::BuildScaleTable(table);
+  constexpr ppm::Ballistics Ballistics[] = {ppm::Ballistics::Classic, ppm::Ballistics::IecIIa};
   const std::unique_ptr<ppm::DialDetector> detector =
-      ppm::MakeDialDetector(ppm::Ballistics::Classic, ppm::SampleRate{48000}, table);
+      ppm::MakeDialDetector(Ballistics[state.range(1)], ppm::SampleRate{48000}, table);
   ppm::HoldCount hold;
   const ppm::CalibrationDivisor divisor = 13;  // a -12 dBFS calibration
   std::size_t next = 0;
@@ -101,8 +103,11 @@ void CoreStepThroughDetector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// 0: A/B, 1: M-S with the -6 dB law, 2: M-S with the -3 dB law.
+// law 0: A/B, 1: M-S with the -6 dB law, 2: M-S with the -3 dB law; ballistics 0: classic,
+// 1: IEC Type IIa.
 BENCHMARK(CoreStep)->ArgName("law")->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(CoreStepThroughDetector)->ArgName("law")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(CoreStepThroughDetector)
+    ->ArgNames({"law", "ballistics"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 }  // namespace

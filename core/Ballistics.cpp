@@ -1,6 +1,7 @@
 #include "core/Ballistics.h"
 
 #include "core/ClassicDetector.h"
+#include "core/IecIIaDetector.h"
 
 namespace ppm {
 
@@ -16,12 +17,11 @@ std::optional<Ballistics> BallisticsNamed(std::string_view name) {
 
 std::unique_ptr<DialDetector> MakeDialDetector(Ballistics ballistics, SampleRate rate,
                                                const ScaleTable& table) {
-  // The classic ballistics count buffers and need no rate; a detector that integrates frame by
-  // frame takes its time constants from it.
-  static_cast<void>(rate);
+  // The classic ballistics count buffers and need no rate; the IIa integrates frame by frame
+  // and takes its time constants from it.
   switch (ballistics) {
     case Ballistics::Classic: return std::make_unique<ClassicDetector>(table);
-    case Ballistics::IecIIa: return std::make_unique<ClassicDetector>(table);  // until IIa lands
+    case Ballistics::IecIIa: return std::make_unique<IecIIaDetector>(rate, table);
   }
   return std::make_unique<ClassicDetector>(table);
 }

@@ -5,15 +5,19 @@
 // change places. Every frame read through the public M-S matrix, as a detector working frame by
 // frame reads it, must give the law's magnitudes too. The frame counts are written out here, not
 // taken from the evaluation's own constant, so that an evaluation reading a frame more or less
-// fails.
+// fails. Both detectors, fresh, must give the lamps the same loudest magnitudes, needles on the
+// scale, and readings that are numbers within what the block holds.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
+#include "core/Ballistics.h"
 #include "core/BufferEvaluation.h"
 #include "core/DialSignals.h"
 #include "fuzz/PropertyCheck.h"
@@ -106,6 +110,49 @@ bool PeakWithinLoudest(std::int32_t peak, std::int64_t loudest) {
   return peak >= loudest / 20 && peak <= loudest;
 }
 
+// The IIa's gain from its integrators' steady charge to the classic reading is below this.
+constexpr double MostIIaGain = 1.2;
+
+bool ReadingWithin(double level, double most) {
+  return std::isfinite(level) && level >= 0.0 && level <= most;
+}
+
+void CheckDetectors(const Block& block, DialMode mode, const Reference& plain) {
+  static const ScaleTable Table = [] {
+    ScaleTable table;
+    BuildScaleTable(table);
+    return table;
+  }();
+  std::int64_t allLeft = 0;
+  std::int64_t allRight = 0;
+  for (int k = 0; k < FramesPerBuffer; ++k) {
+    const Magnitudes frame = FrameMagnitudes(block, k, mode);
+    allLeft = std::max(allLeft, frame.Left);
+    allRight = std::max(allRight, frame.Right);
+  }
+  for (const Ballistics ballistics : {Ballistics::Classic, Ballistics::IecIIa}) {
+    const std::unique_ptr<DialDetector> detector =
+        MakeDialDetector(ballistics, SampleRate{48000}, Table);
+    const DialReading r =
+        detector->Process(std::span<const std::byte, BufferBytes>(block), mode, 13);
+    Require(r.LampLevelA == plain.LoudestLeft && r.LampLevelB == plain.LoudestRight,
+            "either detector's lamps see the loudest magnitudes of frames 0 to 596");
+    Require(r.Needles.NeedleA >= 1 && r.Needles.NeedleA <= 255 && r.Needles.NeedleB >= 1 &&
+                r.Needles.NeedleB <= 255,
+            "either detector's needles stay on the scale");
+    // The classic reads its quasi-peak, below the loudest of frames 0 to 596; the IIa, fresh,
+    // never charges beyond the loudest of all 600.
+    const bool classic = ballistics == Ballistics::Classic;
+    const auto most = [classic](std::int64_t evaluated, std::int64_t all) {
+      return classic ? static_cast<double>(evaluated) : MostIIaGain * static_cast<double>(all);
+    };
+    const double mostA = most(plain.LoudestLeft, allLeft);
+    const double mostB = most(plain.LoudestRight, allRight);
+    Require(ReadingWithin(r.LevelA, mostA) && ReadingWithin(r.LevelB, mostB),
+            "either detector's readings are numbers within what the block holds");
+  }
+}
+
 void CheckMode(const Block& block, DialMode mode) {
   for (int k = 0; k < FramesPerBuffer; ++k) {
     const Magnitudes plain = FrameMagnitudes(block, k, mode);
@@ -145,6 +192,8 @@ void CheckMode(const Block& block, DialMode mode) {
   } else {
     Require(Same(mirrored, levels), "with A and B swapped M and S stay as they are");
   }
+
+  CheckDetectors(block, mode, plain);
 }
 
 }  // namespace
