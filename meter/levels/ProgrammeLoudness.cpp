@@ -1,0 +1,217 @@
+#include "meter/levels/ProgrammeLoudness.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace ppm {
+
+namespace {
+
+constexpr unsigned Channels = 2;  // A and B, with BS.1770's weight of 1 each
+constexpr unsigned long StepMs = 10;
+// Below this a 10 ms step would hold no frame.
+constexpr std::int32_t LowestFramesPerSecond = 100;
+// The gate under which a block does not count, integrated and range alike.
+constexpr double AbsoluteGateLufs = -70.0;
+
+struct StateRelease {
+  void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
+};
+using State = std::unique_ptr<ebur128_state, StateRelease>;
+
+State MakeState(SampleRate rate, int mode) {
+  State state(ebur128_init(Channels, static_cast<unsigned long>(rate.FramesPerSecond), mode));
+  if (!state) {
+    throw std::runtime_error("Cannot start the loudness measurement at " +
+                             std::to_string(rate.FramesPerSecond) +
+                             " frames per second: libebur128 does not take that rate, or "
+                             "memory ran out");
+  }
+  return state;
+}
+
+int ProgrammeMode(LoudnessHistory history) {
+  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK;
+  return history == LoudnessHistory::Histogram ? (mode | EBUR128_MODE_HISTOGRAM) : mode;
+}
+
+int AddTo(ebur128_state* state, const short* interleaved, std::size_t frames) {
+  return ebur128_add_frames_short(state, interleaved, frames);
+}
+
+int AddTo(ebur128_state* state, const float* interleaved, std::size_t frames) {
+  return ebur128_add_frames_float(state, interleaved, frames);
+}
+
+// libebur128's own conversion, both ways, so that a step's loudness turns back into exactly
+// the mean square it was computed from.
+double EnergyOf(double lufs) {
+  return std::isfinite(lufs) ? std::pow(10.0, (lufs + 0.691) / 10.0) : 0.0;
+}
+double LufsOf(double energy) { return 10.0 * std::log10(energy) - 0.691; }
+
+std::optional<double> LufsIfAny(bool defined, double energy) {
+  if (!defined || !(energy > 0.0)) return std::nullopt;
+  return LufsOf(energy);
+}
+
+}  // namespace
+
+// Two measurements of the same frames. Window is never reset: its K-weighted frames give the
+// 10 ms steps of the momentary and short-term windows, which go on reading across a reset.
+// Programme holds the gating blocks, the range's blocks and the true peak since the reset; a
+// reset replaces it by a fresh one.
+struct ProgrammeLoudness::Library {
+  SampleRate Rate;
+  LoudnessHistory History;
+  State Window;
+  State Programme;
+};
+
+ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
+    : StepFrames(static_cast<std::size_t>(rate.FramesPerSecond) * StepMs / 1000),
+      HundredMsFrames((static_cast<std::size_t>(rate.FramesPerSecond) + 5) / 10) {
+  if (rate.FramesPerSecond < LowestFramesPerSecond) {
+    throw std::runtime_error("Cannot measure loudness at " + std::to_string(rate.FramesPerSecond) +
+                             " frames per second: it needs at least " +
+                             std::to_string(LowestFramesPerSecond));
+  }
+  Meters = std::make_unique<Library>(Library{rate, history, MakeState(rate, EBUR128_MODE_M),
+                                             MakeState(rate, ProgrammeMode(history))});
+}
+
+ProgrammeLoudness::~ProgrammeLoudness() = default;
+
+void ProgrammeLoudness::AddBuffer(std::span<const std::byte, BufferBytes> block) {
+  for (int k = 0; k < FramesPerBuffer; ++k) {
+    const StereoFrame frame = DecodeFrame(block.data() + k * BytesPerFrame);
+    Decoded[static_cast<std::size_t>(2 * k)] = static_cast<short>(frame.A);
+    Decoded[static_cast<std::size_t>(2 * k + 1)] = static_cast<short>(frame.B);
+  }
+  Feed(Decoded.data(), static_cast<std::size_t>(FramesPerBuffer));
+}
+
+void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
+  if (interleaved.size() % Channels != 0) {
+    throw std::invalid_argument("Float frames come as pairs of A and B: " +
+                                std::to_string(interleaved.size()) +
+                                " samples are no whole number of frames");
+  }
+  Feed(interleaved.data(), interleaved.size() / Channels);
+}
+
+template <typename Sample>
+void ProgrammeLoudness::Feed(const Sample* interleaved, std::size_t frames) {
+  // The window measurement in pieces that end where a 10 ms step ends.
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t take = std::min(frames - done, StepFrames - FramesInStep);
+    // Keeps no blocks, so it cannot run out of memory.
+    AddTo(Meters->Window.get(), interleaved + Channels * done, take);
+    done += take;
+    FramesInStep += take;
+    if (FramesInStep == StepFrames) CloseStep();
+  }
+  // The programme measurement whole, but cut where the library takes a range block until one
+  // has counted, to see whether it did.
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t take =
+        RangeHasBlock ? frames - done : std::min(frames - done, FramesToNextRangeBlock());
+    if (AddTo(Meters->Programme.get(), interleaved + Channels * done, take) != EBUR128_SUCCESS) {
+      throw std::runtime_error("The loudness measurement ran out of memory for its blocks");
+    }
+    done += take;
+    FramesSinceReset += take;
+    if (!RangeHasBlock) CheckForRangeBlock();
+  }
+}
+
+void ProgrammeLoudness::CloseStep() {
+  double stepLufs = 0.0;
+  ebur128_loudness_window(Meters->Window.get(), StepMs, &stepLufs);  // 10 ms always fits
+  Newest = (Newest + 1) % ShortTermSteps;
+  StepEnergies[static_cast<std::size_t>(Newest)] = EnergyOf(stepLufs);
+  FramesInStep = 0;
+  ++StepsSinceStart;
+  ++StepsSinceReset;
+  MomentaryEnergy = MeanOfLastSteps(MomentarySteps);
+  ShortTermEnergy = MeanOfLastSteps(ShortTermSteps);
+  if (StepsSinceReset >= MomentarySteps) {
+    MaxMomentaryEnergy = std::max(MaxMomentaryEnergy, MomentaryEnergy);
+  }
+  if (StepsSinceReset >= ShortTermSteps) {
+    MaxShortTermEnergy = std::max(MaxShortTermEnergy, ShortTermEnergy);
+  }
+}
+
+// Summed afresh at every step rather than kept as a running sum, so that a day of additions and
+// subtractions leaves no rounding behind: 340 additions every 10 ms.
+double ProgrammeLoudness::MeanOfLastSteps(int steps) const {
+  double sum = 0.0;
+  for (int k = 0; k < steps; ++k) {
+    sum += StepEnergies[static_cast<std::size_t>((Newest - k + ShortTermSteps) % ShortTermSteps)];
+  }
+  return sum / steps;
+}
+
+// libebur128 takes its first range block 3 s after the start and then one every second, each at
+// the end of a 100 ms gating block.
+std::size_t ProgrammeLoudness::FramesToNextRangeBlock() const {
+  const std::size_t first = 30 * HundredMsFrames;
+  const std::size_t every = 10 * HundredMsFrames;
+  if (FramesSinceReset < first) return first - FramesSinceReset;
+  return every - (FramesSinceReset - first) % every;
+}
+
+void ProgrammeLoudness::CheckForRangeBlock() {
+  const std::size_t first = 30 * HundredMsFrames;
+  const std::size_t every = 10 * HundredMsFrames;
+  if (FramesSinceReset < first || (FramesSinceReset - first) % every != 0) return;
+  double blockLufs = 0.0;
+  ebur128_loudness_shortterm(Meters->Programme.get(), &blockLufs);
+  RangeHasBlock = blockLufs >= AbsoluteGateLufs;
+}
+
+void ProgrammeLoudness::Reset() {
+  State fresh = MakeState(Meters->Rate, ProgrammeMode(Meters->History));
+  Meters->Programme = std::move(fresh);
+  FramesSinceReset = 0;
+  RangeHasBlock = false;
+  StepsSinceReset = FramesInStep == 0 ? 0 : -1;
+  MaxMomentaryEnergy = 0.0;
+  MaxShortTermEnergy = 0.0;
+}
+
+LoudnessReading ProgrammeLoudness::Read() const {
+  ebur128_state* programme = Meters->Programme.get();
+  LoudnessReading reading;
+  reading.MomentaryLufs = LufsIfAny(StepsSinceStart >= MomentarySteps, MomentaryEnergy);
+  reading.ShortTermLufs = LufsIfAny(StepsSinceStart >= ShortTermSteps, ShortTermEnergy);
+  reading.MaxMomentaryLufs = LufsIfAny(true, MaxMomentaryEnergy);
+  reading.MaxShortTermLufs = LufsIfAny(true, MaxShortTermEnergy);
+
+  double integrated = 0.0;
+  ebur128_loudness_global(programme, &integrated);
+  if (std::isfinite(integrated)) reading.IntegratedLufs = integrated;
+
+  if (RangeHasBlock) {
+    double range = 0.0;
+    if (ebur128_loudness_range(programme, &range) != EBUR128_SUCCESS) {
+      throw std::runtime_error("The loudness range ran out of memory for its blocks");
+    }
+    reading.RangeLu = range;
+  }
+
+  double peakA = 0.0;
+  double peakB = 0.0;
+  ebur128_true_peak(programme, 0, &peakA);
+  ebur128_true_peak(programme, 1, &peakB);
+  const double peak = std::max(peakA, peakB);
+  if (peak > 0.0) reading.TruePeakDbtp = 20.0 * std::log10(peak);
+  return reading;
+}
+
+}  // namespace ppm

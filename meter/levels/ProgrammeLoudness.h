@@ -1,0 +1,130 @@
+#pragma once
+// The loudness of the recorded programme after EBU R 128 (ITU-R BS.1770-4 weighting and gating,
+// EBU Tech 3342 loudness range), over libebur128: momentary (400 ms), short-term (3 s),
+// integrated and loudness range since the last reset, the highest true peak, and the highest
+// momentary and short-term values since the reset. It measures the two recorded channels A and
+// B as they were recorded, never what the dials show, so M-S has no bearing on it.
+//
+// The live meter feeds it every capture buffer for as long as it runs, a whole day or more; the
+// file analysis feeds it a file's float frames. Both feed the same state, buffer by buffer, on
+// whichever one thread owns the object. libebur128 (1.2.6) fills tables shared by all its
+// measurements whenever one starts, so construction and Reset belong to one thread at a time.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "core/SampleRate.h"
+#include "core/StereoFrames.h"
+
+namespace ppm {
+
+// How the integrated loudness and the loudness range keep the programme since the reset.
+enum class LoudnessHistory {
+  // Every 100 ms gating block and every short-term block in a list: the standard's figures to
+  // the last digit, but the heap grows by a 16-byte entry every 100 ms (15 MB a day, more with
+  // the allocator's own share) for as long as the measurement runs, and a reading costs time in
+  // proportion to its length. For a file's analysis.
+  Exact,
+  // Blocks counted in 1000 bins of 0.1 LU between -70 and +30 LUFS, each bin standing for its
+  // middle: memory and the cost of a reading stay the same however long it runs, and a value
+  // lies within about 0.05 LU (integrated) or 0.1 LU (range) of the exact one. For the live
+  // meter, which runs for days.
+  Histogram,
+};
+
+// One reading. A value the standard leaves undefined is empty, never -inf or NaN: momentary and
+// short-term until their window has been filled once and over digital silence; integrated until
+// a 400 ms block since the reset rises above the -70 LUFS gate; the range until a 3 s block
+// does; the true peak until a sample other than zero arrives.
+struct LoudnessReading {
+  std::optional<double> MomentaryLufs;     // the last 400 ms, ungated
+  std::optional<double> ShortTermLufs;     // the last 3 s, ungated
+  std::optional<double> IntegratedLufs;    // since the reset, gated at -70 LUFS and -10 LU
+  std::optional<double> RangeLu;           // loudness range since the reset, in LU
+  std::optional<double> TruePeakDbtp;      // the higher channel's true peak since the reset
+  // The highest momentary and short-term values since the reset, of windows that began after it,
+  // taken every 10 ms.
+  std::optional<double> MaxMomentaryLufs;
+  std::optional<double> MaxShortTermLufs;
+};
+
+class ProgrammeLoudness {
+ public:
+  // rate is the frames' rate; at least 100 frames a second. Throws std::runtime_error, with a
+  // text that says why, when libebur128 cannot start a measurement (a rate it does not take,
+  // no memory).
+  ProgrammeLoudness(SampleRate rate, LoudnessHistory history);
+  ~ProgrammeLoudness();
+  ProgrammeLoudness(const ProgrammeLoudness&) = delete;
+  ProgrammeLoudness& operator=(const ProgrammeLoudness&) = delete;
+
+  // One capture buffer as recorded: 600 frames of 16-bit little-endian A and B. Allocates
+  // nothing in Histogram mode (Exact mode keeps a 16-byte entry per 100 ms block); throws
+  // std::runtime_error only when Exact mode runs out of memory. Some 0.1 ms of one core, most
+  // of it libebur128's 4x oversampling for the true peak.
+  void AddBuffer(std::span<const std::byte, BufferBytes> block);
+  // Frames of A then B as floats, 1.0 being digital full scale, any number of frames at a time
+  // (an odd number of samples throws std::invalid_argument). Fed through the same state as the
+  // buffers, without rounding to 16 bits.
+  void AddFrames(std::span<const float> interleaved);
+
+  // Integrated, range, true peak and the highest momentary and short-term values start again
+  // from the next frame on; momentary and short-term keep reading the last 400 ms and 3 s
+  // without a gap. Allocates a fresh measurement (a few megabytes at 48 kHz), so it is for a
+  // user's click, not for every buffer; throws std::runtime_error if that fails, and then keeps
+  // measuring as before.
+  void Reset();
+
+  // The readings as of the last frame added, momentary and short-term as of the last 10 ms
+  // step. In Histogram mode a few microseconds whatever the length, and nothing allocated; in
+  // Exact mode the integrated value and the range take time in proportion to the programme
+  // since the reset (about 0.3 ms after an hour), and the range sorts a copy of its blocks,
+  // which throws std::runtime_error if memory runs out.
+  LoudnessReading Read() const;
+
+ private:
+  struct Library;  // libebur128's two states, kept out of this header
+
+  template <typename Sample>
+  void Feed(const Sample* interleaved, std::size_t frames);
+  void CloseStep();
+  double MeanOfLastSteps(int steps) const;
+  std::size_t FramesToNextRangeBlock() const;
+  void CheckForRangeBlock();
+
+  // The momentary and short-term windows are built of 10 ms steps, so that their values, and
+  // their highest values, are taken every 10 ms: a 400 ms burst read at 100 ms steps could
+  // lose up to half a dB. StepFrames is the library's own 10 ms in frames, rounded down: at a
+  // rate that is no multiple of 100 the windows come out a fraction of a per cent short.
+  static constexpr int MomentarySteps = 40;   // 400 ms
+  static constexpr int ShortTermSteps = 300;  // 3 s
+
+  std::unique_ptr<Library> Meters;
+  std::size_t StepFrames;            // frames in a 10 ms step at this rate
+  std::size_t FramesInStep = 0;      // frames of the step being gathered so far
+  // The K-weighted mean square of the last ShortTermSteps steps, a ring; Newest is the slot of
+  // the last step closed.
+  std::array<double, ShortTermSteps> StepEnergies{};
+  int Newest = ShortTermSteps - 1;
+  long long StepsSinceStart = 0;     // steps closed since construction
+  long long StepsSinceReset = 0;     // steps wholly after the reset (-1 while one straddles it)
+  double MomentaryEnergy = 0.0;      // mean square of the last 400 ms, as of the last step
+  double ShortTermEnergy = 0.0;      // mean square of the last 3 s, as of the last step
+  double MaxMomentaryEnergy = 0.0;   // highest since the reset, 0 while none
+  double MaxShortTermEnergy = 0.0;   // highest since the reset, 0 while none
+
+  // The loudness range takes a 3 s block every second from 3 s after the reset on; it is
+  // defined once one of them rose above the -70 LUFS gate.
+  std::size_t HundredMsFrames;       // the library's 100 ms in frames
+  std::size_t FramesSinceReset = 0;  // frames fed to the measurement since the reset
+  bool RangeHasBlock = false;
+
+  // The decoded 16-bit samples of one capture buffer, kept here so that nothing is allocated
+  // per buffer.
+  std::array<short, 2 * FramesPerBuffer> Decoded{};
+};
+
+}  // namespace ppm
