@@ -35,7 +35,7 @@ State MakeState(SampleRate rate, int mode) {
 }
 
 int ProgrammeMode(LoudnessHistory history) {
-  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK;
+  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
   return history == LoudnessHistory::Histogram ? (mode | EBUR128_MODE_HISTOGRAM) : mode;
 }
 
@@ -74,7 +74,8 @@ struct ProgrammeLoudness::Library {
 
 ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
     : StepFrames(static_cast<std::size_t>(rate.FramesPerSecond) * StepMs / 1000),
-      HundredMsFrames((static_cast<std::size_t>(rate.FramesPerSecond) + 5) / 10) {
+      HundredMsFrames((static_cast<std::size_t>(rate.FramesPerSecond) + 5) / 10),
+      Peaks(rate) {
   if (rate.FramesPerSecond < LowestFramesPerSecond) {
     throw std::runtime_error("Cannot measure loudness at " + std::to_string(rate.FramesPerSecond) +
                              " frames per second: it needs at least " +
@@ -91,8 +92,12 @@ void ProgrammeLoudness::AddBuffer(std::span<const std::byte, BufferBytes> block)
     const StereoFrame frame = DecodeFrame(block.data() + k * BytesPerFrame);
     Decoded[static_cast<std::size_t>(2 * k)] = static_cast<short>(frame.A);
     Decoded[static_cast<std::size_t>(2 * k + 1)] = static_cast<short>(frame.B);
+    DecodedFloats[static_cast<std::size_t>(2 * k)] = static_cast<float>(frame.A) / 32768.0F;
+    DecodedFloats[static_cast<std::size_t>(2 * k + 1)] = static_cast<float>(frame.B) / 32768.0F;
   }
   Feed(Decoded.data(), static_cast<std::size_t>(FramesPerBuffer));
+  const ChannelPeaks peaks = Peaks.Add(DecodedFloats);
+  HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
 }
 
 void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
@@ -102,6 +107,13 @@ void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
                                 " samples are no whole number of frames");
   }
   Feed(interleaved.data(), interleaved.size() / Channels);
+  const ChannelPeaks peaks = Peaks.Add(interleaved);
+  HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
+}
+
+void ProgrammeLoudness::Finish() {
+  const ChannelPeaks peaks = Peaks.Flush();
+  HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
 }
 
 template <typename Sample>
@@ -180,6 +192,8 @@ void ProgrammeLoudness::Reset() {
   Meters->Programme = std::move(fresh);
   FramesSinceReset = 0;
   RangeHasBlock = false;
+  HighestPeak = 0.0;
+  Peaks.DropPending();
   StepsSinceReset = FramesInStep == 0 ? 0 : -1;
   MaxMomentaryEnergy = 0.0;
   MaxShortTermEnergy = 0.0;
@@ -205,12 +219,7 @@ LoudnessReading ProgrammeLoudness::Read() const {
     reading.RangeLu = range;
   }
 
-  double peakA = 0.0;
-  double peakB = 0.0;
-  ebur128_true_peak(programme, 0, &peakA);
-  ebur128_true_peak(programme, 1, &peakB);
-  const double peak = std::max(peakA, peakB);
-  if (peak > 0.0) reading.TruePeakDbtp = 20.0 * std::log10(peak);
+  if (HighestPeak > 0.0) reading.TruePeakDbtp = 20.0 * std::log10(HighestPeak);
   return reading;
 }
 

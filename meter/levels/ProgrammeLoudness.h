@@ -18,6 +18,7 @@
 
 #include "core/SampleRate.h"
 #include "core/StereoFrames.h"
+#include "meter/levels/TruePeak.h"
 
 namespace ppm {
 
@@ -63,13 +64,17 @@ class ProgrammeLoudness {
 
   // One capture buffer as recorded: 600 frames of 16-bit little-endian A and B. Allocates
   // nothing in Histogram mode (Exact mode keeps a 16-byte entry per 100 ms block); throws
-  // std::runtime_error only when Exact mode runs out of memory. Some 0.1 ms of one core, most
-  // of it libebur128's 4x oversampling for the true peak.
+  // std::runtime_error only when Exact mode runs out of memory. Some 30 us of one core: the
+  // K-weighting of two measurements and the true peak's oversampling.
   void AddBuffer(std::span<const std::byte, BufferBytes> block);
   // Frames of A then B as floats, 1.0 being digital full scale, any number of frames at a time
   // (an odd number of samples throws std::invalid_argument). Fed through the same state as the
   // buffers, without rounding to 16 bits.
   void AddFrames(std::span<const float> interleaved);
+
+  // After a programme's last frame (the end of a file): the true peak's oversampling filter
+  // hands out what it still holds.
+  void Finish();
 
   // Integrated, range, true peak and the highest momentary and short-term values start again
   // from the next frame on; momentary and short-term keep reading the last 400 ms and 3 s
@@ -122,9 +127,14 @@ class ProgrammeLoudness {
   std::size_t FramesSinceReset = 0;  // frames fed to the measurement since the reset
   bool RangeHasBlock = false;
 
-  // The decoded 16-bit samples of one capture buffer, kept here so that nothing is allocated
-  // per buffer.
+  // The true peak of A and B, and the highest since the reset (1.0 full scale).
+  TruePeak Peaks;
+  double HighestPeak = 0.0;
+
+  // The decoded samples of one capture buffer, kept here so that nothing is allocated per
+  // buffer: as recorded for the loudness, as floats for the true peak.
   std::array<short, 2 * FramesPerBuffer> Decoded{};
+  std::array<float, 2 * FramesPerBuffer> DecodedFloats{};
 };
 
 }  // namespace ppm
