@@ -4,6 +4,7 @@
 // compares with its threshold. The live meter and the file analysis both run one of these over
 // every buffer, in the order the buffers were recorded, so that they read alike.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -35,6 +36,8 @@ struct DialLevelsReading {
   bool TruePeakMeasured = false;
 };
 
+class TruePeakMeter;
+
 class DialLevels {
  public:
   // rate is the frames' rate; table is read as it stands at every buffer and must outlive this.
@@ -56,7 +59,8 @@ class DialLevels {
   void Reset();
 
   // One buffer as recorded, with what the dials show and the calibration for this buffer. Cannot
-  // fail and allocates nothing.
+  // fail and allocates nothing. While true peak is measured, the buffers must come in the order
+  // they were recorded: the oversampling carries a few frames from one buffer to the next.
   DialLevelsReading Process(std::span<const std::byte, BufferBytes> block, DialMode mode,
                             CalibrationDivisor divisor);
 
@@ -67,6 +71,9 @@ class DialLevels {
   OverLamps Lamps = OverLamps::SamplePeak;
   bool TruePeakAlways = false;
   std::unique_ptr<DialDetector> Detector;
+  std::unique_ptr<TruePeakMeter> TruePeaks;
+  bool MeasuredLastBuffer = false;  // the last buffer was measured for its true peak
+  std::array<float, 2 * FramesPerBuffer> Signals{};  // the dials' signals of the buffer, 1.0 = 32768
 };
 
 }  // namespace ppm
