@@ -70,7 +70,8 @@ struct AnalysisOptions {
   QCommandLineOption Trace{QStringLiteral("trace")};
 
   void AddTo(QCommandLineParser& parser) const {
-    for (const QCommandLineOption* option : {&File, &Needles, &Calibration, &Dials, &Lamps, &Json, &Trace}) {
+    for (const QCommandLineOption* option :
+         {&File, &Needles, &Calibration, &Dials, &Lamps, &Json, &Trace}) {
       parser.addOption(*option);
     }
   }
@@ -103,9 +104,11 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   }
   if (parser.isSet(options.Calibration)) {
     // A full stop for the decimals, whatever the locale: a command line is written for any.
-    const CalibrationReading cal = ParseCalibration(parser.value(options.Calibration).toStdString(), ".");
+    const CalibrationReading cal =
+        ParseCalibration(parser.value(options.Calibration).toStdString(), ".");
     if (!cal.Ok) {
-      return QStringLiteral("--calibration takes the level in dBFS that reads mark 4, for example -12.");
+      return QStringLiteral(
+          "--calibration takes the level in dBFS that reads mark 4, for example -12.");
     }
     request.CalibrationDb = cal.Value;
   }
@@ -182,8 +185,8 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
     usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     return reading;
   }
-  const QString analysisError =
-      ReadAnalysis(parser, analysis, parser.isSet(listSources) || parser.isSet(source), reading.Analysis);
+  const QString analysisError = ReadAnalysis(
+      parser, analysis, parser.isSet(listSources) || parser.isSet(source), reading.Analysis);
   if (!analysisError.isEmpty()) {
     usageError(analysisError);
     return reading;

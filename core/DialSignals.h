@@ -52,7 +52,9 @@ struct MidSideMinus6 {
             static_cast<std::int32_t>(SignalMagnitude(f.A - f.B) / 2u)};
   }
   // Division truncates toward zero, as the magnitudes' does.
-  static constexpr DialSignals SignedOf(StereoFrame f) { return {(f.A + f.B) / 2, (f.A - f.B) / 2}; }
+  static constexpr DialSignals SignedOf(StereoFrame f) {
+    return {(f.A + f.B) / 2, (f.A - f.B) / 2};
+  }
 };
 
 // M divides before it multiplies and S after, so M is always a multiple of 100 while S is not:

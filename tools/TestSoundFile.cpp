@@ -88,10 +88,11 @@ std::optional<Segment> SegmentOf(std::string_view text) {
 }
 
 int Usage() {
-  std::fputs("usage: ppm-test-sound-file OUT [--rate HZ] [--channels N] "
-             "[--format pcm16|float|flac|vorbis] [--gains G1,G2,...] [--fade SECONDS] SEGMENT...\n"
-             "  SEGMENT: sine:HZ:DBFS:SECONDS[:PHASE] | noise:DBFS:SECONDS | silence:SECONDS\n",
-             stderr);
+  std::fputs(
+      "usage: ppm-test-sound-file OUT [--rate HZ] [--channels N] "
+      "[--format pcm16|float|flac|vorbis] [--gains G1,G2,...] [--fade SECONDS] SEGMENT...\n"
+      "  SEGMENT: sine:HZ:DBFS:SECONDS[:PHASE] | noise:DBFS:SECONDS | silence:SECONDS\n",
+      stderr);
   return 2;
 }
 
@@ -170,7 +171,8 @@ int main(int argc, char* argv[]) {
   std::vector<float> floatChunk;
   bool ok = true;
   const auto flush = [&] {
-    const auto frames = static_cast<sf_count_t>((shorts ? shortChunk.size() : floatChunk.size()) / width);
+    const auto frames =
+        static_cast<sf_count_t>((shorts ? shortChunk.size() : floatChunk.size()) / width);
     ok = ok && (shorts ? sf_writef_short(file, shortChunk.data(), frames)
                        : sf_writef_float(file, floatChunk.data(), frames)) == frames;
     shortChunk.clear();
@@ -182,8 +184,8 @@ int main(int argc, char* argv[]) {
     for (long n = 0; n < frames && ok; ++n) {
       double x = 0.0;
       if (segment.Type == Segment::Kind::Sine) {
-        x = segment.Amplitude * std::sin(2.0 * std::numbers::pi * segment.Hz * static_cast<double>(n) /
-                                             static_cast<double>(rate) +
+        x = segment.Amplitude * std::sin(2.0 * std::numbers::pi * segment.Hz *
+                                             static_cast<double>(n) / static_cast<double>(rate) +
                                          segment.PhaseRadians);
       } else if (segment.Type == Segment::Kind::Noise) {
         x = segment.Amplitude * uniform(noise);

@@ -29,8 +29,8 @@ AnalysisSettings ResolveSettings(const AnalysisRequest& request, const QString& 
   AnalysisSettings settings;
   settings.File = request.File;
   settings.Needles = request.Needles.value_or(stored.Needles);
-  settings.Lamps = request.Lamps.value_or(stored.TruePeakLamps ? OverLamps::TruePeak
-                                                                : OverLamps::SamplePeak);
+  settings.Lamps =
+      request.Lamps.value_or(stored.TruePeakLamps ? OverLamps::TruePeak : OverLamps::SamplePeak);
   settings.Dials = request.Dials;
   if (request.CalibrationDb) {
     settings.CalibrationDb = *request.CalibrationDb;
@@ -56,13 +56,18 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
   bool written = true;
   try {
     settings = ResolveSettings(request, instance);
-    const bool trace = request.Output == AnalysisOutput::Trace;
-    if (trace) written = Write(TraceHeader());
+    // The trace's header comes with its first row, so that a file that cannot be metered leaves
+    // standard output empty; a file without frames still gets it below.
+    bool headerWritten = false;
     const double calibrationDb = settings.CalibrationDb;
-    const TraceFunction rows = [&written, calibrationDb](const TraceRow& row) {
+    const TraceFunction rows = [&written, &headerWritten, calibrationDb](const TraceRow& row) {
+      if (!headerWritten) written = Write(TraceHeader()) && written;
+      headerWritten = true;
       written = Write(TraceLine(row, calibrationDb)) && written;
     };
+    const bool trace = request.Output == AnalysisOutput::Trace;
     result = AnalyseFile(settings, trace ? rows : TraceFunction{});
+    if (trace && !headerWritten) written = Write(TraceHeader()) && written;
   } catch (const AnalysisError& error) {
     Note(error.what());
     return 1;
@@ -83,8 +88,10 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
     Note(settings.File + ": " + std::to_string(result.ClippedCopySamples) +
          " samples of its 48 kHz copy went beyond digital full scale and were clipped to 16 bits.");
   }
-  if (request.Output == AnalysisOutput::Json) written = Write(JsonReport(settings, result)) && written;
-  if (request.Output == AnalysisOutput::Table) written = Write(TableReport(settings, result)) && written;
+  if (request.Output == AnalysisOutput::Json)
+    written = Write(JsonReport(settings, result)) && written;
+  if (request.Output == AnalysisOutput::Table)
+    written = Write(TableReport(settings, result)) && written;
   if (std::fflush(stdout) != 0 || !written) {
     Note("cannot write the analysis to standard output.");
     return 1;

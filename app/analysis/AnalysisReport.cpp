@@ -49,10 +49,18 @@ std::string JsonString(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\t': quoted += "\\t"; break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           static constexpr char Hex[] = "0123456789abcdef";
@@ -102,8 +110,8 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
   std::string report;
   report += "File         " + settings.File + "\n";
   report += "Sound        " + std::to_string(result.FramesPerSecond) + " Hz, " +
-            std::to_string(result.Channels) + (result.Channels == 1 ? " channel, " : " channels, ") +
-            Fixed(seconds, 3) + " s\n";
+            std::to_string(result.Channels) +
+            (result.Channels == 1 ? " channel, " : " channels, ") + Fixed(seconds, 3) + " s\n";
   report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
             (result.MeteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
   report += "Mark 4       " + Fixed(settings.CalibrationDb, 1, true) + " dBFS\n";

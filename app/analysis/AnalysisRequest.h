@@ -20,11 +20,11 @@ enum class AnalysisOutput {
 };
 
 struct AnalysisRequest {
-  std::string File;                      // as given, in the local encoding
-  std::optional<Ballistics> Needles;     // --ballistics; else the stored choice
-  std::optional<double> CalibrationDb;   // --calibration; else the stored "cal", else -12
-  DialMode Dials = DialMode::AB;         // --dials
-  std::optional<OverLamps> Lamps;        // --lamps; else the stored choice
+  std::string File;                     // as given, in the local encoding
+  std::optional<Ballistics> Needles;    // --ballistics; else the stored choice
+  std::optional<double> CalibrationDb;  // --calibration; else the stored "cal", else -12
+  DialMode Dials = DialMode::AB;        // --dials
+  std::optional<OverLamps> Lamps;       // --lamps; else the stored choice
   AnalysisOutput Output = AnalysisOutput::Table;
 };
 

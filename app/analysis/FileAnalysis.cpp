@@ -29,16 +29,13 @@ constexpr std::int32_t HighestRate = 768000;
 // Frames read from the file at a time.
 constexpr std::size_t ReadFrames = 8192;
 
-// The file's own peaks, the largest of every buffer's.
-class PeakWatch {
- public:
-  void Add(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) const {
-    dials[0].SamplePeak = std::max(dials[0].SamplePeak, reading.SamplePeakA);
-    dials[1].SamplePeak = std::max(dials[1].SamplePeak, reading.SamplePeakB);
-    dials[0].TruePeak = std::max(dials[0].TruePeak, reading.TruePeakA);
-    dials[1].TruePeak = std::max(dials[1].TruePeak, reading.TruePeakB);
-  }
-};
+// The file's own peaks: the largest of every buffer's.
+void AddPeaks(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) {
+  dials[0].SamplePeak = std::max(dials[0].SamplePeak, reading.SamplePeakA);
+  dials[1].SamplePeak = std::max(dials[1].SamplePeak, reading.SamplePeakB);
+  dials[0].TruePeak = std::max(dials[0].TruePeak, reading.TruePeakA);
+  dials[1].TruePeak = std::max(dials[1].TruePeak, reading.TruePeakB);
+}
 
 // What the meter shows, buffer by buffer: the lamps run exactly as the live meter runs them (the
 // shared hold, each lamp's level from the reading), the highest readings, and the trace's rows.
@@ -64,7 +61,8 @@ class NeedleWatch {
 
   // The rows that begin before the last buffer ends and end after it.
   void Finish() {
-    while (Trace && Buffers > 0 && NextRow * Rate.FramesPerSecond < Buffers * MeterRate.FramesPerSecond) {
+    while (Trace && Buffers > 0 &&
+           NextRow * Rate.FramesPerSecond < Buffers * MeterRate.FramesPerSecond) {
       WriteRow();
     }
   }
@@ -116,15 +114,15 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   // The divisor the live meter would take from this calibration.
   const CalibrationDivisor divisor = ComputeCalibrationDivisor(settings.CalibrationDb);
 
-  // The file's own buffers give the peaks always, and the needles and lamps unless a copy does.
+  // The file's own buffers give the peaks always, and the needles and lamps unless a copy does
+  // (then their needles are left unread).
   DialLevels fileLevels(SampleRate{fileRate}, table, settings.Needles);
   fileLevels.SetOverLamps(settings.Lamps);
   fileLevels.MeasureTruePeak(true);
-  const PeakWatch peaks;
   NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, trace);
   BufferAssembler fileBuffers([&](BufferAssembler::Block block) {
     const DialLevelsReading reading = fileLevels.Process(block, settings.Dials, divisor);
-    peaks.Add(reading, result.Dials);
+    AddPeaks(reading, result.Dials);
     if (!result.MeteredCopy) needles.Add(reading, result.Dials);
   });
 

@@ -38,11 +38,11 @@ struct DialSummary {
 };
 
 struct AnalysisResult {
-  std::int32_t FramesPerSecond = 0;  // the file's rate
-  std::int32_t Channels = 0;         // the file's channels
-  std::int64_t Frames = 0;           // the file's frames, as read
-  bool MeteredCopy = false;          // the needles and lamps metered a 48 kHz copy
-  std::array<DialSummary, 2> Dials;  // left (A or M), right (B or S)
+  std::int32_t FramesPerSecond = 0;     // the file's rate
+  std::int32_t Channels = 0;            // the file's channels
+  std::int64_t Frames = 0;              // the file's frames, as read
+  bool MeteredCopy = false;             // the needles and lamps metered a 48 kHz copy
+  std::array<DialSummary, 2> Dials;     // left (A or M), right (B or S)
   std::int64_t ClippedSamples = 0;      // the file's samples beyond 16 bits, clipped
   std::int64_t ClippedCopySamples = 0;  // the same in the 48 kHz copy
 };

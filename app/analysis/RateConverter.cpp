@@ -49,8 +49,8 @@ std::span<const float> RateConverter::Convert(std::span<const float> stereo) {
   // The copy of a call's frames, plus what the filter had held back; the loop goes on should a
   // call take only part of the input.
   while (inFrames > 0) {
-    const auto room = static_cast<std::size_t>(std::ceil(static_cast<double>(inFrames) * Ratio)) +
-                      SpareFrames;
+    const auto room =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(inFrames) * Ratio)) + SpareFrames;
     const std::size_t start = Output.size();
     Output.resize(start + room * Stereo);
     std::size_t used = 0;

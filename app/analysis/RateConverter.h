@@ -26,8 +26,8 @@ class RateConverter {
  private:
   struct Library;
   std::unique_ptr<Library> State;
-  double Ratio;                // output frames per input frame
-  std::vector<float> Output;   // the frames answered, interleaved
+  double Ratio;               // output frames per input frame
+  std::vector<float> Output;  // the frames answered, interleaved
 };
 
 }  // namespace ppm

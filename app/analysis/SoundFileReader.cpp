@@ -39,8 +39,8 @@ std::size_t SoundFileReader::ReadStereo(std::span<float> stereo) {
   const std::size_t wanted = stereo.size() / 2;
   const auto channels = static_cast<std::size_t>(ChannelCount);
   if (Sound->Interleaved.size() < wanted * channels) Sound->Interleaved.resize(wanted * channels);
-  const sf_count_t read = sf_readf_float(Sound->Handle, Sound->Interleaved.data(),
-                                         static_cast<sf_count_t>(wanted));
+  const sf_count_t read =
+      sf_readf_float(Sound->Handle, Sound->Interleaved.data(), static_cast<sf_count_t>(wanted));
   if (read < 0 || (read == 0 && sf_error(Sound->Handle) != SF_ERR_NO_ERROR)) {
     throw AnalysisError(Path + ": " + sf_strerror(Sound->Handle));
   }

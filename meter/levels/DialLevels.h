@@ -73,7 +73,8 @@ class DialLevels {
   std::unique_ptr<DialDetector> Detector;
   std::unique_ptr<TruePeakMeter> TruePeaks;
   bool MeasuredLastBuffer = false;  // the last buffer was measured for its true peak
-  std::array<float, 2 * FramesPerBuffer> Signals{};  // the dials' signals of the buffer, 1.0 = 32768
+  // The dials' signals of the buffer being measured, interleaved, 1.0 for 32768.
+  std::array<float, 2 * FramesPerBuffer> Signals{};
 };
 
 }  // namespace ppm

@@ -40,7 +40,8 @@ DialTruePeaks TruePeakMeter::Measure(std::span<const float, 2 * FramesPerBuffer>
 }
 
 void TruePeakMeter::Forget() {
-  // A buffer of silence is longer than the filter's history, and leaves nothing of what came before.
+  // A buffer of silence is longer than the filter's history, and leaves nothing of what came
+  // before.
   static constexpr DialSignalBlock Silence{};
   ebur128_add_frames_float(State->State, Silence.data(), FramesPerBuffer);
 }

@@ -38,23 +38,24 @@ TEST_F(AnalyseFiles, EveryFormatReadsTheSameSamples) {
   EXPECT_EQ(Dial(wav, 1).Name, QStringLiteral("B"));
   ExpectNear(reference.SamplePeak, -10.0, 0.01);
   for (const QString& format : {QStringLiteral("float"), QStringLiteral("flac")}) {
-    const JsonDial dial =
-        Dial(Json(Sound(format + QStringLiteral(".sound"), {QStringLiteral("--format"), format, Tone})), 0);
+    const JsonDial dial = Dial(
+        Json(Sound(format + QStringLiteral(".sound"), {QStringLiteral("--format"), format, Tone})),
+        0);
     EXPECT_EQ(dial.SamplePeak, reference.SamplePeak) << format.toStdString();
     EXPECT_EQ(dial.TruePeak, reference.TruePeak) << format.toStdString();
     EXPECT_EQ(dial.ReadingDb, reference.ReadingDb) << format.toStdString();
   }
   // Lossy: near the same levels.
   const JsonDial vorbis = Dial(
-      Json(Sound(QStringLiteral("tone.ogg"), Fade + QStringList{QStringLiteral("--format"),
-                                                                QStringLiteral("vorbis"), Tone})),
+      Json(Sound(QStringLiteral("tone.ogg"),
+                 Fade + QStringList{QStringLiteral("--format"), QStringLiteral("vorbis"), Tone})),
       0);
   ExpectNear(vorbis.SamplePeak, -10.0, 0.3);
 }
 
 TEST_F(AnalyseFiles, AMonoFileShowsItsChannelOnBothDials) {
-  const QJsonObject mono =
-      Json(Sound(QStringLiteral("mono.wav"), {QStringLiteral("--channels"), QStringLiteral("1"), Tone}));
+  const QJsonObject mono = Json(
+      Sound(QStringLiteral("mono.wav"), {QStringLiteral("--channels"), QStringLiteral("1"), Tone}));
   for (const int dial : {0, 1}) ExpectNear(Dial(mono, dial).SamplePeak, -10.0, 0.01);
   EXPECT_EQ(Dial(mono, 0).ReadingDb, Dial(mono, 1).ReadingDb);
 }
@@ -65,7 +66,9 @@ TEST_F(AnalyseFiles, OfThreeChannelsTheFirstTwoAreMeteredAndStandardErrorSaysSo)
                               QStringLiteral("--gains"), QStringLiteral("1,0.5,0"), Tone});
   const ProgramRun run = Run({Analyse, path});
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_EQ(run.Errors, QStringLiteral("ppm-meter: %1: 3 channels; the dials meter the first two.\n").arg(path));
+  EXPECT_EQ(
+      run.Errors,
+      QStringLiteral("ppm-meter: %1: 3 channels; the dials meter the first two.\n").arg(path));
   const QJsonObject analysis = Json(path);
   ExpectNear(Dial(analysis, 0).SamplePeak, -10.0, 0.01);
   ExpectNear(Dial(analysis, 1).SamplePeak, -16.02, 0.01);
@@ -80,7 +83,8 @@ TEST_P(AnalyseRates, A44kFileReadsAsThe48kOne) {
   const QStringList tone = Fade + QStringList{QStringLiteral("sine:1000:-10:2")};
   const QJsonObject at48k = Json(Sound(QStringLiteral("48k.wav"), tone), ballistics);
   const QString path44k =
-      Sound(QStringLiteral("44k.wav"), QStringList{QStringLiteral("--rate"), QStringLiteral("44100")} + tone);
+      Sound(QStringLiteral("44k.wav"),
+            QStringList{QStringLiteral("--rate"), QStringLiteral("44100")} + tone);
   const QJsonObject at44k = Json(path44k, ballistics);
   EXPECT_EQ(at44k.value(QStringLiteral("rate")).toInt(), 44100);
   EXPECT_EQ(at44k.value(QStringLiteral("frames")).toInt(), 88200);
@@ -95,7 +99,8 @@ TEST_P(AnalyseRates, A44kFileReadsAsThe48kOne) {
   // A row every 12.5 ms of the file's time, whatever the rate the needles ran at.
   const std::vector<TraceLine> rows = Trace(path44k, ballistics);
   ASSERT_EQ(rows.size(), 160u);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i].Seconds, 0.0125 * static_cast<double>(i + 1), 1e-9);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_NEAR(rows[i].Seconds, 0.0125 * static_cast<double>(i + 1), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ballistics, AnalyseRates, testing::Values("classic", "iec-iia"),
@@ -117,8 +122,8 @@ TEST_F(AnalyseFiles, MidAndSideByTheMinus6Law) {
 }
 
 TEST_F(AnalyseFiles, SilenceIsNullAndAnEmptyFileIsAllSilence) {
-  const QJsonObject left =
-      Json(Sound(QStringLiteral("left.wav"), {QStringLiteral("--gains"), QStringLiteral("1,0"), Tone}));
+  const QJsonObject left = Json(
+      Sound(QStringLiteral("left.wav"), {QStringLiteral("--gains"), QStringLiteral("1,0"), Tone}));
   const JsonDial silent = Dial(left, 1);
   EXPECT_FALSE(silent.SamplePeak.has_value());
   EXPECT_FALSE(silent.TruePeak.has_value());
@@ -135,7 +140,8 @@ TEST_F(AnalyseFiles, SilenceIsNullAndAnEmptyFileIsAllSilence) {
 
 TEST_F(AnalyseFiles, TheTableNamesTheFileTheChoicesAndTheDials) {
   const QString path = Sound(QStringLiteral("tone.wav"), {Tone});
-  const ProgramRun run = Run({Analyse, path, QStringLiteral("--calibration"), QStringLiteral("-18")});
+  const ProgramRun run =
+      Run({Analyse, path, QStringLiteral("--calibration"), QStringLiteral("-18")});
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.toStdString();
   const QStringList lines = run.Output.split(QLatin1Char('\n'));
@@ -152,12 +158,15 @@ TEST_F(AnalyseFiles, TheTableNamesTheFileTheChoicesAndTheDials) {
 }
 
 TEST_F(AnalyseFiles, AFloatFileBeyondFullScaleIsClippedAndStandardErrorSaysSo) {
-  const QString path = Sound(QStringLiteral("loud.wav"), {QStringLiteral("--format"), QStringLiteral("float"),
-                                                          QStringLiteral("sine:1000:3:0.1")});
+  const QString path = Sound(
+      QStringLiteral("loud.wav"),
+      {QStringLiteral("--format"), QStringLiteral("float"), QStringLiteral("sine:1000:3:0.1")});
   const ProgramRun run = Run({Analyse, path, QStringLiteral("--json")});
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_TRUE(run.Errors.startsWith(QStringLiteral("ppm-meter: %1: ").arg(path))) << run.Errors.toStdString();
-  EXPECT_TRUE(run.Errors.contains(QStringLiteral("were clipped to 16 bits"))) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.startsWith(QStringLiteral("ppm-meter: %1: ").arg(path)))
+      << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("were clipped to 16 bits")))
+      << run.Errors.toStdString();
   EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1);
 }
 
@@ -182,9 +191,9 @@ TEST_F(AnalyseStoredSettings, TakesTheStoredCalibrationBallisticsAndLamps) {
   EXPECT_EQ(stored.value(QStringLiteral("calibration_db")).toDouble(), -20.0);
   EXPECT_EQ(stored.value(QStringLiteral("ballistics")).toString(), QStringLiteral("iec-iia"));
   EXPECT_EQ(stored.value(QStringLiteral("lamps")).toString(), QStringLiteral("true"));
-  const QJsonObject given =
-      Json(path, {QStringLiteral("--calibration"), QStringLiteral("-18.5"), QStringLiteral("--ballistics"),
-                  QStringLiteral("classic"), QStringLiteral("--lamps"), QStringLiteral("sample")});
+  const QJsonObject given = Json(path, {QStringLiteral("--calibration"), QStringLiteral("-18.5"),
+                                        QStringLiteral("--ballistics"), QStringLiteral("classic"),
+                                        QStringLiteral("--lamps"), QStringLiteral("sample")});
   EXPECT_EQ(given.value(QStringLiteral("calibration_db")).toDouble(), -18.5);
   EXPECT_EQ(given.value(QStringLiteral("ballistics")).toString(), QStringLiteral("classic"));
   EXPECT_EQ(given.value(QStringLiteral("lamps")).toString(), QStringLiteral("sample"));
@@ -239,7 +248,8 @@ TEST_P(AnalyseFailure, EndsWithItsStatusAndMessage) {
   EXPECT_TRUE(run.Output.isEmpty()) << run.Output.toStdString();
   EXPECT_TRUE(run.Errors.startsWith(errorsStart)) << run.Errors.toStdString();
   if (c.ExitStatus == 2) {
-    EXPECT_EQ(run.Errors.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Usage: ppm-meter [options]"));
+    EXPECT_EQ(run.Errors.section(QLatin1Char('\n'), 1, 1),
+              QStringLiteral("Usage: ppm-meter [options]"));
   } else {
     EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1) << "one line: " << run.Errors.toStdString();
   }
@@ -248,44 +258,82 @@ TEST_P(AnalyseFailure, EndsWithItsStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, AnalyseFailure,
     testing::Values(
-        FailureCase{"MissingFile", {Analyse, QStringLiteral("MISSING")}, 1,
+        FailureCase{"MissingFile",
+                    {Analyse, QStringLiteral("MISSING")},
+                    1,
                     QStringLiteral("ppm-meter: MISSING: ")},
-        FailureCase{"TextFile", {Analyse, QStringLiteral("TEXT")}, 1, QStringLiteral("ppm-meter: TEXT: ")},
-        FailureCase{"TextFileAsJson", {Analyse, QStringLiteral("TEXT"), QStringLiteral("--json")}, 1,
+        FailureCase{
+            "TextFile", {Analyse, QStringLiteral("TEXT")}, 1, QStringLiteral("ppm-meter: TEXT: ")},
+        FailureCase{"MissingFileTraced",
+                    {Analyse, QStringLiteral("MISSING"), QStringLiteral("--trace")},
+                    1,
+                    QStringLiteral("ppm-meter: MISSING: ")},
+        FailureCase{"TextFileAsJson",
+                    {Analyse, QStringLiteral("TEXT"), QStringLiteral("--json")},
+                    1,
                     QStringLiteral("ppm-meter: TEXT: ")},
-        FailureCase{"NoFile", {Analyse}, 2, QStringLiteral("ppm-meter: Missing value after '--analyse'.\n")},
-        FailureCase{"EmptyFileName", {Analyse, QString()}, 2,
+        FailureCase{"NoFile",
+                    {Analyse},
+                    2,
+                    QStringLiteral("ppm-meter: Missing value after '--analyse'.\n")},
+        FailureCase{"EmptyFileName",
+                    {Analyse, QString()},
+                    2,
                     QStringLiteral("ppm-meter: --analyse needs a sound file.\n")},
-        FailureCase{"TwoFiles", {Analyse, QStringLiteral("FILE"), Analyse, QStringLiteral("FILE")}, 2,
+        FailureCase{"TwoFiles",
+                    {Analyse, QStringLiteral("FILE"), Analyse, QStringLiteral("FILE")},
+                    2,
                     QStringLiteral("ppm-meter: --analyse takes one file at a time.\n")},
         FailureCase{"UnknownBallistics",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--ballistics"), QStringLiteral("fast")}, 2,
+                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--ballistics"),
+                     QStringLiteral("fast")},
+                    2,
                     QStringLiteral("ppm-meter: --ballistics takes classic or iec-iia.\n")},
-        FailureCase{"BallisticsWithoutAName", {Analyse, QStringLiteral("FILE"), QStringLiteral("--ballistics")},
-                    2, QStringLiteral("ppm-meter: Missing value after '--ballistics'.\n")},
-        FailureCase{"CalibrationNoNumber",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--calibration"), QStringLiteral("loud")}, 2,
-                    QStringLiteral("ppm-meter: --calibration takes the level in dBFS that reads mark 4")},
-        FailureCase{"CalibrationWithAComma",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--calibration"), QStringLiteral("-12,5")},
-                    2, QStringLiteral("ppm-meter: --calibration takes the level in dBFS that reads mark 4")},
-        FailureCase{"UnknownDials",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--dials"), QStringLiteral("ms")}, 2,
-                    QStringLiteral("ppm-meter: --dials takes ab, ms6 or ms3.\n")},
-        FailureCase{"UnknownLamps",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--lamps"), QStringLiteral("peak")}, 2,
-                    QStringLiteral("ppm-meter: --lamps takes sample or true.\n")},
-        FailureCase{"JsonAndTrace",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--json"), QStringLiteral("--trace")}, 2,
-                    QStringLiteral("ppm-meter: --json and --trace both write to standard output")},
-        FailureCase{"JsonWithoutAFile", {QStringLiteral("--json")}, 2,
+        FailureCase{"BallisticsWithoutAName",
+                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--ballistics")},
+                    2,
+                    QStringLiteral("ppm-meter: Missing value after '--ballistics'.\n")},
+        FailureCase{
+            "CalibrationNoNumber",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--calibration"),
+             QStringLiteral("loud")},
+            2,
+            QStringLiteral("ppm-meter: --calibration takes the level in dBFS that reads mark 4")},
+        FailureCase{
+            "CalibrationWithAComma",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--calibration"),
+             QStringLiteral("-12,5")},
+            2,
+            QStringLiteral("ppm-meter: --calibration takes the level in dBFS that reads mark 4")},
+        FailureCase{
+            "UnknownDials",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--dials"), QStringLiteral("ms")},
+            2,
+            QStringLiteral("ppm-meter: --dials takes ab, ms6 or ms3.\n")},
+        FailureCase{
+            "UnknownLamps",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--lamps"), QStringLiteral("peak")},
+            2,
+            QStringLiteral("ppm-meter: --lamps takes sample or true.\n")},
+        FailureCase{
+            "JsonAndTrace",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--json"), QStringLiteral("--trace")},
+            2,
+            QStringLiteral("ppm-meter: --json and --trace both write to standard output")},
+        FailureCase{"JsonWithoutAFile",
+                    {QStringLiteral("--json")},
+                    2,
                     QStringLiteral("ppm-meter: --json goes with --analyse FILE.\n")},
-        FailureCase{"AnalyseASource",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--source"), QStringLiteral("mic")}, 2,
-                    QStringLiteral("ppm-meter: --analyse meters a file, not a sound source.\n")},
-        FailureCase{"BadInstance",
-                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--instance"), QStringLiteral("../x")}, 2,
-                    QStringLiteral("ppm-meter: --instance needs a name")}),
+        FailureCase{
+            "AnalyseASource",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--source"), QStringLiteral("mic")},
+            2,
+            QStringLiteral("ppm-meter: --analyse meters a file, not a sound source.\n")},
+        FailureCase{
+            "BadInstance",
+            {Analyse, QStringLiteral("FILE"), QStringLiteral("--instance"), QStringLiteral("../x")},
+            2,
+            QStringLiteral("ppm-meter: --instance needs a name")}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -91,7 +91,8 @@ class AnalyseRunTest : public testing::Test {
   // `--analyse path --json` with more options; the JSON object, checked to parse and to hold
   // what every analysis holds.
   QJsonObject Json(const QString& path, const QStringList& options = {}) const {
-    const ProgramRun run = Run(QStringList{QStringLiteral("--analyse"), path, QStringLiteral("--json")} + options);
+    const ProgramRun run =
+        Run(QStringList{QStringLiteral("--analyse"), path, QStringLiteral("--json")} + options);
     EXPECT_EQ(run.ExitStatus, 0) << run.Errors.toStdString();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(run.Output.toUtf8(), &error);
@@ -107,7 +108,8 @@ class AnalyseRunTest : public testing::Test {
 
   // One dial of a JSON object: 0 left, 1 right.
   static JsonDial Dial(const QJsonObject& analysis, int dial) {
-    const QJsonObject object = analysis.value(QStringLiteral("dials")).toArray().at(dial).toObject();
+    const QJsonObject object =
+        analysis.value(QStringLiteral("dials")).toArray().at(dial).toObject();
     const auto level = [&object](const char* key) -> std::optional<double> {
       const QJsonValue value = object.value(QLatin1String(key));
       EXPECT_TRUE(value.isDouble() || value.isNull()) << key;

@@ -18,15 +18,17 @@ class BufferAssemblerTest : public testing::Test {
   std::vector<std::vector<StereoFrame>> Buffers;
   BufferAssembler Assembler{[this](BufferAssembler::Block block) {
     std::vector<StereoFrame> frames;
-    for (int k = 0; k < FramesPerBuffer; ++k) frames.push_back(DecodeFrame(block.data() + k * BytesPerFrame));
+    for (int k = 0; k < FramesPerBuffer; ++k)
+      frames.push_back(DecodeFrame(block.data() + k * BytesPerFrame));
     Buffers.push_back(frames);
   }};
 };
 
 TEST_F(BufferAssemblerTest, RoundsToSixteenBitsTiesToEvenAndClips) {
   constexpr float Lsb = 1.0f / 32768.0f;
-  const std::array<float, 8> frames{0.5f * Lsb, 1.5f * Lsb, -2.5f * Lsb, 1.0f,
-                                    -1.0f,      -1.5f,      0.25f,       std::numeric_limits<float>::quiet_NaN()};
+  const std::array<float, 8> frames{
+      0.5f * Lsb, 1.5f * Lsb, -2.5f * Lsb, 1.0f,
+      -1.0f,      -1.5f,      0.25f,       std::numeric_limits<float>::quiet_NaN()};
   Assembler.Add(frames);
   Assembler.Finish();
   ASSERT_EQ(Buffers.size(), 1u);

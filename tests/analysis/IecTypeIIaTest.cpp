@@ -37,10 +37,10 @@ TEST_P(IecBurst, ReadsTheStandardsFigureAgainstTheSteadyTone) {
   const QString tone = QStringLiteral("sine:5000:%1:").arg(Number(BurstCrestDbfs));
   const QString steady = Sound(QStringLiteral("steady.wav"), {tone + QStringLiteral("2")});
   // Each burst alone in its file, from a zero crossing, with silence before and after it.
-  const QString burst = Sound(QStringLiteral("burst.wav"),
-                              {QStringLiteral("silence:0.5"),
-                               tone + Number(c.Milliseconds / 1000.0) + QStringLiteral(":0"),
-                               QStringLiteral("silence:1")});
+  const QString burst = Sound(
+      QStringLiteral("burst.wav"),
+      {QStringLiteral("silence:0.5"), tone + Number(c.Milliseconds / 1000.0) + QStringLiteral(":0"),
+       QStringLiteral("silence:1")});
   const std::optional<double> steadyDb = Dial(Json(steady, IecIIa), 0).ReadingDb;
   const JsonDial burstDial = Dial(Json(burst, IecIIa), 0);
   ASSERT_TRUE(steadyDb.has_value());
@@ -48,12 +48,15 @@ TEST_P(IecBurst, ReadsTheStandardsFigureAgainstTheSteadyTone) {
   EXPECT_NEAR(*burstDial.ReadingDb - *steadyDb, c.ReadingDb, c.Tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BurstTable, IecBurst,
-    testing::Values(BurstCase{"Burst100ms", 100.0, 0.0, 0.5}, BurstCase{"Burst10ms", 10.0, -2.0, 0.5},
-                    BurstCase{"Burst5ms", 5.0, -4.0, 0.75}, BurstCase{"Burst1_5ms", 1.5, -9.0, 1.0},
-                    BurstCase{"Burst0_5ms", 0.5, -17.0, 2.0}),
-    [](const testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(BurstTable, IecBurst,
+                         testing::Values(BurstCase{"Burst100ms", 100.0, 0.0, 0.5},
+                                         BurstCase{"Burst10ms", 10.0, -2.0, 0.5},
+                                         BurstCase{"Burst5ms", 5.0, -4.0, 0.75},
+                                         BurstCase{"Burst1_5ms", 1.5, -9.0, 1.0},
+                                         BurstCase{"Burst0_5ms", 0.5, -17.0, 2.0}),
+                         [](const testing::TestParamInfo<BurstCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 // The time at which the falling trace passes through level, interpolated between its rows, looking
 // from the row at or after `from` seconds; nothing if it never does.

@@ -11,8 +11,9 @@ namespace ppm {
 namespace {
 
 double MarkDecibels(int mark) {
-  return 20.0 * std::log10(static_cast<double>(ScaleMarks[static_cast<std::size_t>(mark)].LevelIndex) /
-                           653.0);
+  return 20.0 *
+         std::log10(static_cast<double>(ScaleMarks[static_cast<std::size_t>(mark)].LevelIndex) /
+                    653.0);
 }
 
 TEST(ReadingScale, DecibelsAreRelativeToMark4AtTheCalibration) {

@@ -84,7 +84,8 @@ TEST_F(AnalyseLamps, ALampSeesEveryEvaluatedFrameNotTheLastOne) {
 }
 
 TEST_F(AnalyseLamps, AToneBelowTheOverLevelLightsNone) {
-  const QJsonObject analysis = Json(ToneOnZeroCrossings(QStringLiteral("minus2.wav"), -2.0), SampleLamps);
+  const QJsonObject analysis =
+      Json(ToneOnZeroCrossings(QStringLiteral("minus2.wav"), -2.0), SampleLamps);
   EXPECT_EQ(Dial(analysis, 0).Overs, 0);
   EXPECT_EQ(Dial(analysis, 1).Overs, 0);
 }

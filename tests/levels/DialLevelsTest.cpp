@@ -151,8 +151,8 @@ TEST_F(DialLevelsTest, ARestartedMeasurementForgetsTheBuffersBeforeItsPause) {
 struct LawCase {
   const char* Name;
   DialMode Mode;
-  double GainB;           // B is A times this
-  double LeftDecibels;    // the left dial's true peak; NaN for silence
+  double GainB;         // B is A times this
+  double LeftDecibels;  // the left dial's true peak; NaN for silence
   double RightDecibels;
 };
 
@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LawCase{"InPhaseMinus6", DialMode::MSMinus6, 1.0, -6.0, Silent},
                     LawCase{"AntiPhaseMinus6", DialMode::MSMinus6, -1.0, Silent, -6.0},
                     LawCase{"InPhaseMinus3", DialMode::MSMinus3, 1.0, -6.0 + Minus3Gain, Silent},
-                    LawCase{"AntiPhaseMinus3", DialMode::MSMinus3, -1.0, Silent, -6.0 + Minus3Gain}),
+                    LawCase{"AntiPhaseMinus3", DialMode::MSMinus3, -1.0, Silent,
+                            -6.0 + Minus3Gain}),
     [](const testing::TestParamInfo<LawCase>& info) { return std::string(info.param.Name); });
 
 // An over between the samples: a 12 kHz tone whose crest is at -0.5 dBTP has its samples at
@@ -201,7 +202,8 @@ class InterSampleOver : public DialLevelsTest {
     HoldCount hold;
     bool lit = false;
     for (long i = 0; i < 40; ++i) {
-      const DialLevelsReading reading = levels.Process(Block(tone, tone, i), DialMode::AB, Divisor12);
+      const DialLevelsReading reading =
+          levels.Process(Block(tone, tone, i), DialMode::AB, Divisor12);
       EXPECT_EQ(reading.TruePeakMeasured, source == OverLamps::TruePeak);
       const LampActions actions =
           UpdateOverIndicator(hold, reading.Dials.LampLevelA, reading.Dials.LampLevelB);
