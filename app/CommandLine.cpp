@@ -2,9 +2,11 @@
 
 #include <QCommandLineParser>
 #include <algorithm>
+#include <optional>
 
 #include "app/Version.h"
 #include "capture/SoundSources.h"
+#include "core/Calibration.h"
 
 namespace ppm {
 namespace {
@@ -35,9 +37,96 @@ QString Usage() {
       "                         ppm-meter --instance mic &\n"
       "                         ppm-meter --instance play &\n"
       "                       then choose Playback in the second one's settings.\n"
+      "  --analyse FILE       Meter a sound file (WAV, FLAC, Ogg/Vorbis) without a\n"
+      "                       window and print each dial's sample peak, true peak,\n"
+      "                       highest reading and how often its over lamp lit.\n"
+      "                       The choices below default to the stored settings\n"
+      "                       (of the meter --instance names):\n"
+      "    --ballistics classic|iec-iia\n"
+      "                       What moves the needles.\n"
+      "    --calibration DB   The level in dBFS that reads mark 4 (else -12).\n"
+      "    --dials ab|ms6|ms3\n"
+      "                       A and B (the default), or M and S by the -6 dB\n"
+      "                       or the -3 dB law.\n"
+      "    --lamps sample|true\n"
+      "                       What the over lamps look at: the sample peak\n"
+      "                       or the true peak.\n"
+      "    --json             One JSON object instead of the table.\n"
+      "    --trace            CSV instead: one row per 12.5 ms, time_s,\n"
+      "                       reading_a_db,reading_b_db,lamp_a,lamp_b.\n"
       "\n"
       "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
       "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
+}
+
+// The analysis's own options; each goes with --analyse only.
+struct AnalysisOptions {
+  QCommandLineOption File{QStringLiteral("analyse"), QString(), QStringLiteral("file")};
+  QCommandLineOption Needles{QStringLiteral("ballistics"), QString(), QStringLiteral("name")};
+  QCommandLineOption Calibration{QStringLiteral("calibration"), QString(), QStringLiteral("dB")};
+  QCommandLineOption Dials{QStringLiteral("dials"), QString(), QStringLiteral("name")};
+  QCommandLineOption Lamps{QStringLiteral("lamps"), QString(), QStringLiteral("name")};
+  QCommandLineOption Json{QStringLiteral("json")};
+  QCommandLineOption Trace{QStringLiteral("trace")};
+
+  void AddTo(QCommandLineParser& parser) const {
+    for (const QCommandLineOption* option :
+         {&File, &Needles, &Calibration, &Dials, &Lamps, &Json, &Trace}) {
+      parser.addOption(*option);
+    }
+  }
+};
+
+// The --analyse request from the parsed options; what is wrong with them, or an empty text.
+// sourceChosen: --source or --list-sources was given.
+QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& options,
+                     bool sourceChosen, AnalysisRequest& request) {
+  const bool analyse = parser.isSet(options.File);
+  for (const QCommandLineOption* option : {&options.Needles, &options.Calibration, &options.Dials,
+                                           &options.Lamps, &options.Json, &options.Trace}) {
+    if (parser.isSet(*option) && !analyse) {
+      return QStringLiteral("--%1 goes with --analyse FILE.").arg(option->names().first());
+    }
+    if (parser.values(*option).size() > 1) {
+      return QStringLiteral("--%1 is given more than once.").arg(option->names().first());
+    }
+  }
+  if (!analyse) return {};
+  if (sourceChosen) return QStringLiteral("--analyse meters a file, not a sound source.");
+  const QStringList files = parser.values(options.File);
+  if (files.size() > 1) return QStringLiteral("--analyse takes one file at a time.");
+  if (files.first().isEmpty()) return QStringLiteral("--analyse needs a sound file.");
+  request.File = files.first().toStdString();
+
+  if (parser.isSet(options.Needles)) {
+    request.Needles = BallisticsNamed(parser.value(options.Needles).toStdString());
+    if (!request.Needles) return QStringLiteral("--ballistics takes classic or iec-iia.");
+  }
+  if (parser.isSet(options.Calibration)) {
+    // A full stop for the decimals, whatever the locale: a command line is written for any.
+    const CalibrationReading cal =
+        ParseCalibration(parser.value(options.Calibration).toStdString(), ".");
+    if (!cal.Ok) {
+      return QStringLiteral(
+          "--calibration takes the level in dBFS that reads mark 4, for example -12.");
+    }
+    request.CalibrationDb = cal.Value;
+  }
+  if (parser.isSet(options.Dials)) {
+    const std::optional<DialMode> dials = DialsNamed(parser.value(options.Dials).toStdString());
+    if (!dials) return QStringLiteral("--dials takes ab, ms6 or ms3.");
+    request.Dials = *dials;
+  }
+  if (parser.isSet(options.Lamps)) {
+    request.Lamps = LampsNamed(parser.value(options.Lamps).toStdString());
+    if (!request.Lamps) return QStringLiteral("--lamps takes sample or true.");
+  }
+  if (parser.isSet(options.Json) && parser.isSet(options.Trace)) {
+    return QStringLiteral("--json and --trace both write to standard output: give one of them.");
+  }
+  if (parser.isSet(options.Json)) request.Output = AnalysisOutput::Json;
+  if (parser.isSet(options.Trace)) request.Output = AnalysisOutput::Trace;
+  return {};
 }
 
 }  // namespace
@@ -65,6 +154,8 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
   parser.addOption(source);
   parser.addOption(listSources);
   parser.addOption(instance);
+  const AnalysisOptions analysis;
+  analysis.AddTo(parser);
   for (const char* name : QtOptionsWithValue) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   }
@@ -92,6 +183,12 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
   }
   if (!parser.positionalArguments().isEmpty()) {
     usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    return reading;
+  }
+  const QString analysisError = ReadAnalysis(
+      parser, analysis, parser.isSet(listSources) || parser.isSet(source), reading.Analysis);
+  if (!analysisError.isEmpty()) {
+    usageError(analysisError);
     return reading;
   }
   if (parser.isSet(listSources)) {
@@ -123,6 +220,10 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
       return reading;
     }
     reading.Instance = names.first();
+  }
+  if (parser.isSet(analysis.File)) {
+    reading.Run = false;
+    reading.Analyse = true;
   }
   return reading;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QtGlobal>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "app/Unit2.h"
 #include "app/Version.h"
 #include "app/WindowDestroyWatch.h"
+#include "app/analysis/AnalysisCommand.h"
 #include "app/unit1.h"
 #include "capture/pulse/PulseWaveInput.h"
 #include "capture/pulse/qt/QtPulseLoop.h"
@@ -61,6 +63,14 @@ void LightweightEventDefaults() {
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 }
 
+// --analyse FILE: a command like any other, with no window to close: the termination signals end
+// it at once again, and one that came while the command line was read ends it before it starts.
+int AnalyseFile(const ppm::CommandLineReading& commandLine) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+  if (ppm::TerminationSignalCame()) return EXIT_FAILURE;
+  return ppm::RunAnalysisCommand(commandLine.Analysis, commandLine.Instance);
+}
+
 // --list-sources: each source's name and description, a tab between them, one a line.
 int ListSources() {
   std::vector<ppm::SoundSource> sources;
@@ -86,6 +96,8 @@ int main(int argc, char* argv[]) {
   for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
   const ppm::CommandLineReading commandLine = ppm::ReadCommandLine(arguments);
   if (commandLine.ListSources) return ListSources();
+  // No QApplication for the analysis: it needs no display.
+  if (commandLine.Analyse) return AnalyseFile(commandLine);
   if (!commandLine.Run) {
     std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
     std::fputs(commandLine.Errors.toLocal8Bit().constData(), stderr);

@@ -19,6 +19,15 @@ struct DialMagnitudes {
   friend bool operator==(const DialMagnitudes&, const DialMagnitudes&) = default;
 };
 
+// The left and right dials' signals in one frame with their signs, for a measure that needs the
+// waveform itself (the true peak between the samples), not its magnitude. Each is the same
+// integer step of the law as the magnitude: |SignedOf| equals Of, frame by frame.
+struct DialSignals {
+  std::int32_t Left = 0;   // A or M
+  std::int32_t Right = 0;  // B or S
+  friend bool operator==(const DialSignals&, const DialSignals&) = default;
+};
+
 // |x| for any 32-bit x, as unsigned: |-32768| is 32768, and no magnitude overflows.
 constexpr std::uint32_t SignalMagnitude(std::int32_t x) {
   const auto bits = static_cast<std::uint32_t>(x);
@@ -34,12 +43,17 @@ struct ChannelsAB {
     return {static_cast<std::int32_t>(SignalMagnitude(f.A)),
             static_cast<std::int32_t>(SignalMagnitude(f.B))};
   }
+  static constexpr DialSignals SignedOf(StereoFrame f) { return {f.A, f.B}; }
 };
 
 struct MidSideMinus6 {
   static constexpr DialMagnitudes Of(StereoFrame f) {
     return {static_cast<std::int32_t>(SignalMagnitude(f.A + f.B) / 2u),
             static_cast<std::int32_t>(SignalMagnitude(f.A - f.B) / 2u)};
+  }
+  // Division truncates toward zero, as the magnitudes' does.
+  static constexpr DialSignals SignedOf(StereoFrame f) {
+    return {(f.A + f.B) / 2, (f.A - f.B) / 2};
   }
 };
 
@@ -49,6 +63,9 @@ struct MidSideMinus3 {
   static constexpr DialMagnitudes Of(StereoFrame f) {
     return {static_cast<std::int32_t>(SignalMagnitude(f.A + f.B) / 141u * 100u),
             static_cast<std::int32_t>(SignalMagnitude(f.A - f.B) * 100u / 141u)};
+  }
+  static constexpr DialSignals SignedOf(StereoFrame f) {
+    return {(f.A + f.B) / 141 * 100, (f.A - f.B) * 100 / 141};
   }
 };
 

@@ -4,6 +4,7 @@
 // compares with its threshold. The live meter and the file analysis both run one of these over
 // every buffer, in the order the buffers were recorded, so that they read alike.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -15,6 +16,7 @@
 #include "core/SampleRate.h"
 #include "core/ScaleTable.h"
 #include "core/StereoFrames.h"
+#include "meter/levels/TruePeak.h"
 
 namespace ppm {
 
@@ -35,6 +37,7 @@ struct DialLevelsReading {
   bool TruePeakMeasured = false;
 };
 
+
 class DialLevels {
  public:
   // rate is the frames' rate; table is read as it stands at every buffer and must outlive this.
@@ -54,9 +57,14 @@ class DialLevels {
   void MeasureTruePeak(bool always);
   // Needles to 0 and nothing remembered, as at the meter window's creation.
   void Reset();
+  // After the last buffer of a programme (the end of a file): the true peaks the oversampling's
+  // filter still holds. Nothing while true peak is not measured.
+  ChannelPeaks FinishTruePeak();
 
   // One buffer as recorded, with what the dials show and the calibration for this buffer. Cannot
-  // fail and allocates nothing.
+  // fail and allocates nothing. While true peak is measured, the buffers must come in the order
+  // they were recorded: the oversampling's filter holds some 13 ms of them, so a peak near a
+  // buffer's end is reported with the next one.
   DialLevelsReading Process(std::span<const std::byte, BufferBytes> block, DialMode mode,
                             CalibrationDivisor divisor);
 
@@ -67,6 +75,10 @@ class DialLevels {
   OverLamps Lamps = OverLamps::SamplePeak;
   bool TruePeakAlways = false;
   std::unique_ptr<DialDetector> Detector;
+  TruePeak TruePeaks;
+  bool MeasuredLastBuffer = false;  // the last buffer was measured for its true peak
+  // The dials' signals of the buffer being measured, interleaved, 1.0 for 32768.
+  std::array<float, 2 * FramesPerBuffer> Signals{};
 };
 
 }  // namespace ppm

@@ -47,5 +47,36 @@ TEST(DialSignalsTest, AFrameAsWrittenGivesEachDialsMagnitudeUnderEachLaw) {
   }
 }
 
+// The signed signals a measure of the waveform reads: the same integer steps as the magnitudes,
+// with the signs of the sum and the difference.
+struct SignedCase {
+  const char* Name;
+  DialMode Mode;
+  std::int16_t A;
+  std::int16_t B;
+  DialSignals Expected;
+};
+
+constexpr SignedCase SignedCases[] = {
+    {"AB as recorded", DialMode::AB, -32768, 32767, {-32768, 32767}},
+    {"-6 dB, truncation toward zero", DialMode::MSMinus6, -3, 0, {-1, -1}},
+    {"-6 dB, anti-phase", DialMode::MSMinus6, -1000, 1000, {0, -1000}},
+    {"-3 dB, M divides first, S multiplies first", DialMode::MSMinus3, -1000, 0, {-700, -709}},
+    {"-3 dB, opposite full scale", DialMode::MSMinus3, 32767, -32768, {0, 46478}},
+};
+
+TEST(DialSignalsTest, SignedSignalsAreTheMagnitudesWithTheirSigns) {
+  for (const SignedCase& c : SignedCases) {
+    SCOPED_TRACE(c.Name);
+    const StereoFrame frame{c.A, c.B};
+    const DialSignals values =
+        WithDialLaw(c.Mode, [frame](auto law) { return decltype(law)::SignedOf(frame); });
+    EXPECT_EQ(values, c.Expected);
+    const DialMagnitudes magnitudes = DialMagnitudesOf(frame, c.Mode);
+    EXPECT_EQ(static_cast<std::int32_t>(SignalMagnitude(values.Left)), magnitudes.Left);
+    EXPECT_EQ(static_cast<std::int32_t>(SignalMagnitude(values.Right)), magnitudes.Right);
+  }
+}
+
 }  // namespace
 }  // namespace ppm

@@ -62,7 +62,8 @@ for file in "${expected[@]}"; do
   grep -q "\./usr/$file\$" <<<"$contents" || fail "not in the package: /usr/$file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libpulse0 libc6; do
+# The file analysis and the true peak: libsndfile, libsoxr and libebur128.
+for library in libqt6widgets6 libpulse0 libc6 libsndfile1 libsoxr0 libebur128-1; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 grep -q "\./usr/$doc/changelog.Debian.gz\$" <<<"$contents" ||

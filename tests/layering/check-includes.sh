@@ -17,6 +17,7 @@ declare -A allowed=(
   [meter/levels]="core meter/levels"
   [settings]="core settings"
   [settings/qt]="core settings settings/qt"
+  [app/analysis]="core capture meter/levels settings settings/qt app/analysis"
 )
 # The folders that may include no platform header at all.
 platform_free="core capture display meter meter/levels settings"

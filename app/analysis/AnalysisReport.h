@@ -1,0 +1,26 @@
+#pragma once
+// The analysis put into text: a table for people, one JSON object for machines, and the trace's
+// CSV lines. Numbers are written with a full stop whatever the locale, levels in dB (dBFS for the
+// sample peak, dBTP for the true peak, dB relative to mark 4 for the readings).
+
+#include <string>
+
+#include "app/analysis/FileAnalysis.h"
+
+namespace ppm {
+
+// A few lines: the file, the choices, then one row per dial.
+std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result);
+
+// {"file", "rate", "frames", "ballistics", "calibration_db", "lamps", "dials": [{"name",
+// "sample_peak_dbfs", "true_peak_dbtp", "ppm_max_db", "ppm_max_mark", "overs"}, ...]} on one line,
+// with null for a level of silence. file is in UTF-8.
+std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& result);
+
+// The trace's first line, naming the columns.
+std::string TraceHeader();
+// One row: time_s,reading_a_db,reading_b_db,lamp_a,lamp_b; readings relative to mark 4 at
+// calibrationDb, -inf for silence; lamps 1 lit, 0 dark.
+std::string TraceLine(const TraceRow& row, double calibrationDb);
+
+}  // namespace ppm

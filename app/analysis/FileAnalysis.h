@@ -1,0 +1,67 @@
+#pragma once
+// A sound file metered as the live meter meters its input: the same DialLevels over buffers of 600
+// frames of 16-bit stereo, the lamps run as the meter runs them, and each dial's highest readings.
+// No window, no display, no sound server.
+//
+// Rates: the classic ballistics are modelled on 600-frame buffers at the meter's 48 kHz, so for
+// them a file at another rate is metered as a copy converted to 48 kHz; the IEC Type IIa
+// ballistics state their time in seconds and meter the file at its own rate. Either way the
+// sample and true peaks are those of the file's own samples.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/Ballistics.h"
+#include "core/DialMode.h"
+#include "meter/levels/DialLevels.h"
+
+namespace ppm {
+
+// How to meter the file, every choice made.
+struct AnalysisSettings {
+  std::string File;
+  Ballistics Needles = Ballistics::Classic;
+  double CalibrationDb = -12.0;  // the level in dBFS that reads mark 4
+  DialMode Dials = DialMode::AB;
+  OverLamps Lamps = OverLamps::SamplePeak;
+};
+
+// One dial over the whole file. Levels are magnitudes with 1.0 (peaks) or 32768 (readings) at
+// digital full scale, 0 for silence.
+struct DialSummary {
+  double SamplePeak = 0.0;    // the largest sample magnitude
+  double TruePeak = 0.0;      // the largest true peak
+  double HighestLevel = 0.0;  // the highest needle reading, 32768 full scale
+  std::int32_t Overs = 0;     // how often the over lamp went from dark to lit
+};
+
+struct AnalysisResult {
+  std::int32_t FramesPerSecond = 0;     // the file's rate
+  std::int32_t Channels = 0;            // the file's channels
+  std::int64_t Frames = 0;              // the file's frames, as read
+  bool MeteredCopy = false;             // the needles and lamps metered a 48 kHz copy
+  std::array<DialSummary, 2> Dials;     // left (A or M), right (B or S)
+  std::int64_t ClippedSamples = 0;      // the file's samples beyond 16 bits, clipped
+  std::int64_t ClippedCopySamples = 0;  // the same in the 48 kHz copy
+};
+
+// One row of the trace every 12.5 ms of the file's time. A row holds the needles' readings and
+// the lamps as they stand after the buffer in which the row's time falls (the first buffer that
+// ends at or after it); at 48 kHz that is one row per buffer. Rows go on to the end of the last
+// buffer, the file's end rounded up to whole buffers.
+struct TraceRow {
+  double Seconds = 0.0;  // the row's time: the end of its 12.5 ms
+  double LevelA = 0.0;   // each needle's reading, 32768 full scale
+  double LevelB = 0.0;
+  bool LampA = false;  // each lamp lit
+  bool LampB = false;
+};
+using TraceFunction = std::function<void(const TraceRow&)>;
+
+// Meters the file; trace, when given, gets every row in order. Throws AnalysisError for a file
+// that cannot be read or metered.
+AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction& trace = {});
+
+}  // namespace ppm

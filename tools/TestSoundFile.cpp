@@ -1,0 +1,206 @@
+// Writes a test sound file for the file analysis, its tests and its speed measurement: segments
+// of tones and silence, one after another, the same on every channel (each channel scaled by its
+// own gain).
+//
+//   ppm-test-sound-file OUT [--rate HZ] [--channels N] [--format pcm16|float|flac|vorbis]
+//                       [--gains G1,G2,...] [--fade SECONDS] SEGMENT...
+//     sine:HZ:DBFS:SECONDS[:PHASE]  a sine whose crest is at DBFS, sin(2 pi HZ t + PHASE degrees)
+//                                   with t from the segment's start: PHASE 0 starts at a zero
+//                                   crossing, 90 on the crest
+//     noise:DBFS:SECONDS            white noise whose peaks reach DBFS, the same on every run
+//     silence:SECONDS
+// --fade lets each tone and noise segment rise from silence and fall back to it over SECONDS (a
+// raised cosine), so that its edges add no peaks of their own between the samples; without it a
+// segment starts and stops at once. The default is 48 000 Hz, 2 channels, 16-bit WAV, every gain
+// 1, no fade. Samples are rounded to 16 bits
+// here, x * 32768 with ties to even, so that the meter reads back exactly the integers written.
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Segment {
+  enum class Kind { Sine, Noise, Silence } Type = Kind::Silence;
+  double Hz = 0.0;
+  double Amplitude = 0.0;  // the crest, 1.0 full scale
+  double Seconds = 0.0;
+  double PhaseRadians = 0.0;
+};
+
+std::optional<double> Number(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+double Amplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
+
+std::optional<Segment> SegmentOf(std::string_view text) {
+  const std::vector<std::string_view> parts = Split(text, ':');
+  std::vector<double> values;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::optional<double> value = Number(parts[i]);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  Segment segment;
+  if (parts[0] == "sine" && (values.size() == 3 || values.size() == 4)) {
+    segment.Type = Segment::Kind::Sine;
+    segment.Hz = values[0];
+    segment.Amplitude = Amplitude(values[1]);
+    segment.Seconds = values[2];
+    segment.PhaseRadians = values.size() == 4 ? values[3] * std::numbers::pi / 180.0 : 0.0;
+  } else if (parts[0] == "noise" && values.size() == 2) {
+    segment.Type = Segment::Kind::Noise;
+    segment.Amplitude = Amplitude(values[0]);
+    segment.Seconds = values[1];
+  } else if (parts[0] == "silence" && values.size() == 1) {
+    segment.Seconds = values[0];
+  } else {
+    return std::nullopt;
+  }
+  if (segment.Seconds < 0.0) return std::nullopt;
+  return segment;
+}
+
+int Usage() {
+  std::fputs(
+      "usage: ppm-test-sound-file OUT [--rate HZ] [--channels N] "
+      "[--format pcm16|float|flac|vorbis] [--gains G1,G2,...] [--fade SECONDS] SEGMENT...\n"
+      "  SEGMENT: sine:HZ:DBFS:SECONDS[:PHASE] | noise:DBFS:SECONDS | silence:SECONDS\n",
+      stderr);
+  return 2;
+}
+
+std::int16_t Sixteen(double x) {
+  return static_cast<std::int16_t>(std::clamp(std::nearbyint(x * 32768.0), -32768.0, 32767.0));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) return Usage();
+  const std::string out = argv[1];
+  int rate = 48000;
+  int channels = 2;
+  std::string format = "pcm16";
+  std::vector<double> gains;
+  double fadeSeconds = 0.0;
+  std::vector<Segment> segments;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--rate" && hasValue) {
+      rate = std::atoi(argv[++i]);
+    } else if (arg == "--channels" && hasValue) {
+      channels = std::atoi(argv[++i]);
+    } else if (arg == "--format" && hasValue) {
+      format = argv[++i];
+    } else if (arg == "--fade" && hasValue) {
+      const std::optional<double> value = Number(argv[++i]);
+      if (!value || *value < 0.0) return Usage();
+      fadeSeconds = *value;
+    } else if (arg == "--gains" && hasValue) {
+      for (const std::string_view gain : Split(argv[++i], ',')) {
+        const std::optional<double> value = Number(gain);
+        if (!value) return Usage();
+        gains.push_back(*value);
+      }
+    } else if (const std::optional<Segment> segment = SegmentOf(arg)) {
+      segments.push_back(*segment);
+    } else {
+      return Usage();
+    }
+  }
+  if (rate <= 0 || channels <= 0) return Usage();
+  gains.resize(static_cast<std::size_t>(channels), gains.empty() ? 1.0 : gains.back());
+
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  bool shorts = true;
+  if (format == "pcm16") {
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  } else if (format == "float") {
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    shorts = false;
+  } else if (format == "flac") {
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  } else if (format == "vorbis") {
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    shorts = false;
+  } else {
+    return Usage();
+  }
+  SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) {
+    std::fprintf(stderr, "ppm-test-sound-file: %s: %s\n", out.c_str(), sf_strerror(nullptr));
+    return 1;
+  }
+
+  std::mt19937 noise(20240229u);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  // Written a few thousand frames at a time: a speed measurement wants minutes of sound.
+  constexpr std::size_t ChunkFrames = 4096;
+  const auto width = static_cast<std::size_t>(channels);
+  std::vector<short> shortChunk;
+  std::vector<float> floatChunk;
+  bool ok = true;
+  const auto flush = [&] {
+    const auto frames =
+        static_cast<sf_count_t>((shorts ? shortChunk.size() : floatChunk.size()) / width);
+    ok = ok && (shorts ? sf_writef_short(file, shortChunk.data(), frames)
+                       : sf_writef_float(file, floatChunk.data(), frames)) == frames;
+    shortChunk.clear();
+    floatChunk.clear();
+  };
+  for (const Segment& segment : segments) {
+    const auto frames = static_cast<long>(std::lround(segment.Seconds * rate));
+    const double fadeFrames = fadeSeconds * rate;
+    for (long n = 0; n < frames && ok; ++n) {
+      double x = 0.0;
+      if (segment.Type == Segment::Kind::Sine) {
+        x = segment.Amplitude * std::sin(2.0 * std::numbers::pi * segment.Hz *
+                                             static_cast<double>(n) / static_cast<double>(rate) +
+                                         segment.PhaseRadians);
+      } else if (segment.Type == Segment::Kind::Noise) {
+        x = segment.Amplitude * uniform(noise);
+      }
+      const double edge = static_cast<double>(std::min(n, frames - 1 - n));
+      if (edge < fadeFrames) x *= 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fadeFrames);
+      for (const double gain : gains) {
+        shortChunk.push_back(Sixteen(gain * x));
+        floatChunk.push_back(static_cast<float>(gain * x));
+      }
+      if (shortChunk.size() >= ChunkFrames * width) flush();
+    }
+  }
+  flush();
+  if (!ok) std::fprintf(stderr, "ppm-test-sound-file: %s: %s\n", out.c_str(), sf_strerror(file));
+  if (sf_close(file) != 0) ok = false;
+  return ok ? 0 : 1;
+}
