@@ -1,6 +1,7 @@
 #include "app/Unit2.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -45,15 +46,30 @@ QFont ArialFont(int heightPx, bool bold = false) { return DesignFont("Arial", he
 
 constexpr int DialogFontPx = 11;
 constexpr int ClientWidthPx = 337;
-// The added panel (the input row, then "Start at login") stands where the designed 369-pixel
-// dialog ends; every control of the design keeps its place but the buttons, which end the dialog
-// below the added panel, as far below it as the design has them below the settings panel.
-constexpr int InputRowTopPx = 369;
+// The added panels stand below the designed settings panel, as far apart as the design's two
+// panels are; every control of the design keeps its place but the buttons, which end the dialog
+// below the last panel, as far below it as the design has them below the settings panel. First
+// the input panel (the input row, then "Start at login"), where the design's buttons were.
+constexpr int PanelGapPx = 96 - (8 + 81);
+constexpr int InputRowTopPx = 96 + 225 + PanelGapPx;
 constexpr int InputRowHeightPx = 58;
 constexpr int LoginRowHeightPx = 26;
 constexpr int AddedPanelHeightPx = InputRowHeightPx + LoginRowHeightPx;
-constexpr int ButtonsTopPx = InputRowTopPx + AddedPanelHeightPx + 15;
+// Then the standards panel, one row for each choice; a row added at its foot moves only the
+// buttons.
+constexpr int StandardsTopPx = InputRowTopPx + AddedPanelHeightPx + PanelGapPx;
+constexpr int StandardsRowPitchPx = 24;
+constexpr int StandardsFirstRowPx = 6;
+constexpr int StandardsRows = 3;
+constexpr int StandardsHeightPx = 2 * StandardsFirstRowPx + StandardsRows * StandardsRowPitchPx - 4;
+constexpr int ButtonsTopPx = StandardsTopPx + StandardsHeightPx + 15;
 constexpr int ClientHeightPx = ButtonsTopPx + 25 + 8;
+// A row's top within the standards panel, and where its two choices start.
+constexpr int StandardsRowTop(int row) { return StandardsFirstRowPx + row * StandardsRowPitchPx; }
+// The first choice of each row starts after the row's caption; the second ones end at the panel's
+// right margin, their boxes one above the other.
+constexpr int FirstChoiceLeftPx = 88;
+constexpr int SecondChoiceRightPx = 313;
 const char* const DialogTitle = " Peak Programme Meter";
 constexpr int SizeMinimumPx = 100;
 constexpr int SizeMaximumPx = 800;
@@ -88,6 +104,13 @@ QFrame* MakePanel(QWidget* parent, int x, int y, int width, int height) {
   panel->setLineWidth(1);
   panel->setGeometry(x, y, width, height);
   return panel;
+}
+
+// A choice that ends at right (exclusive), its box there.
+template <typename Button>
+Button* EndAt(Button* button, int right) {
+  button->move(right - button->width(), button->y());
+  return button;
 }
 
 // The caption stands on the left of the box.
@@ -169,6 +192,30 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   FullVolumeButton = MakeButton(InputPanel, QRect(222, 31, 90, 22), "Set to 100 %");
   FullVolumeButton->hide();
   StartAtLoginBox = MakeChoice<QCheckBox>(InputPanel, QRect(12, InputRowHeightPx, 121, 20), "Start at login", 13);
+  StandardsPanel = MakePanel(this, 8, StandardsTopPx, 321, StandardsHeightPx);
+  BallisticsLabel = MakeLabel(StandardsPanel, 12, StandardsRowTop(0) + 1, "Ballistics:", SansFont(13));
+  ClassicChoice = MakeChoice<QRadioButton>(
+      StandardsPanel, QRect(FirstChoiceLeftPx, StandardsRowTop(0), 61, 17), "Classic", 11);
+  IecIIaChoice = EndAt(MakeChoice<QRadioButton>(StandardsPanel, QRect(0, StandardsRowTop(0), 0, 17),
+                                                "BBC (IEC 60268-10 IIa)", 11),
+                       SecondChoiceRightPx);
+  OverLampsLabel = MakeLabel(StandardsPanel, 12, StandardsRowTop(1) + 1, "Over lamps:", SansFont(13));
+  SamplePeakChoice = MakeChoice<QRadioButton>(
+      StandardsPanel, QRect(FirstChoiceLeftPx, StandardsRowTop(1), 90, 17), "Sample peak", 11);
+  TruePeakChoice = EndAt(MakeChoice<QRadioButton>(StandardsPanel, QRect(0, StandardsRowTop(1), 0, 17),
+                                                  "True peak", 11),
+                         SecondChoiceRightPx);
+  // The four choices share the panel: each row is a group of its own.
+  auto* const ballistics = new QButtonGroup(this);
+  ballistics->addButton(ClassicChoice);
+  ballistics->addButton(IecIIaChoice);
+  auto* const lamps = new QButtonGroup(this);
+  lamps->addButton(SamplePeakChoice);
+  lamps->addButton(TruePeakChoice);
+  ClassicChoice->setChecked(true);
+  SamplePeakChoice->setChecked(true);
+  PeakReadoutBox = MakeChoice<QCheckBox>(StandardsPanel, QRect(12, StandardsRowTop(2), 121, 20),
+                                         "Peak readout", 13);
   Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
   Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
   UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
@@ -185,7 +232,12 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   setTabOrder(Edit2, InputChoice);
   setTabOrder(InputChoice, FullVolumeButton);
   setTabOrder(FullVolumeButton, StartAtLoginBox);
-  setTabOrder(StartAtLoginBox, Button1);
+  setTabOrder(StartAtLoginBox, ClassicChoice);
+  setTabOrder(ClassicChoice, IecIIaChoice);
+  setTabOrder(IecIIaChoice, SamplePeakChoice);
+  setTabOrder(SamplePeakChoice, TruePeakChoice);
+  setTabOrder(TruePeakChoice, PeakReadoutBox);
+  setTabOrder(PeakReadoutBox, Button1);
   setTabOrder(Button1, Button2);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -271,6 +323,9 @@ void TForm2::FillDialog(const Settings& settings) {
   SelectSource(QString::fromStdString(settings.Source));
   const QFileInfo entry(AutostartEntryPath(Instance));
   StartAtLoginBox->setChecked(entry.exists() || entry.isSymLink());
+  (settings.Needles == Ballistics::IecIIa ? IecIIaChoice : ClassicChoice)->setChecked(true);
+  (settings.TruePeakLamps ? TruePeakChoice : SamplePeakChoice)->setChecked(true);
+  PeakReadoutBox->setChecked(settings.PeakReadout);
 }
 
 void TForm2::ReadDialog(Settings& settings) const {
@@ -280,6 +335,9 @@ void TForm2::ReadDialog(Settings& settings) const {
   settings.ShowMS = CheckBox1->isChecked();
   settings.Msix = RadioButton3->isChecked();
   settings.Source = InputChoice->currentData().toString().toStdString();
+  settings.Needles = IecIIaChoice->isChecked() ? Ballistics::IecIIa : Ballistics::Classic;
+  settings.TruePeakLamps = TruePeakChoice->isChecked();
+  settings.PeakReadout = PeakReadoutBox->isChecked();
 }
 
 void TForm2::ResetCalibrationField(const Settings& settings) {

@@ -1,6 +1,7 @@
 #pragma once
-// The settings dialog (Form2): calibration, M-S law, always on top, label strip, meter size, and
-// the button that ends the program. It exists, hidden between showings, for the whole run, since
+// The settings dialog (Form2): calibration, M-S law, always on top, label strip, meter size, the
+// input, start at login, the meter's standards (ballistics, over lamps, peak readout), and the
+// button that ends the program. It exists, hidden between showings, for the whole run, since
 // its calibration field is the meter's live calibration.
 
 #include <QColor>
@@ -57,8 +58,8 @@ class TForm2 : public QDialog, public CalibrationField {
   // The contact line names the folder the settings file is in, the home folder written as "~".
   void SetSettingsFolder(const QString& folder);
   // Fills the controls from settings: the version line, Edit1, UpDown1 (and so Edit2),
-  // CheckBox1, CheckBox2, the radio group; and StartAtLoginBox from whether the autostart entry is
-  // there, which is no stored setting.
+  // CheckBox1, CheckBox2, the radio group, the input; StartAtLoginBox from whether the autostart
+  // entry is there, which is no stored setting; then the standards panel.
   void FillDialog(const Settings& settings);
   // After OK: CalText first, unaltered; then MeterSize from Edit2, which throws ConversionError
   // for a text that is no integer and leaves OnTop, ShowMS and Msix untouched; then the rest.
@@ -117,6 +118,14 @@ class TForm2 : public QDialog, public CalibrationField {
   QLabel* VolumeNoteLabel;         // the metered source's volume, when it makes readings untrue
   QPushButton* FullVolumeButton;   // "Set to 100 %": the metered source at full volume, unmuted
   QCheckBox* StartAtLoginBox;      // "Start at login": the autostart entry is there
+  QFrame* StandardsPanel;          // the meter's standards: ballistics, lamps, readout
+  QLabel* BallisticsLabel;         // "Ballistics:"
+  QRadioButton* ClassicChoice;     // Needles classic
+  QRadioButton* IecIIaChoice;      // Needles IEC 60268-10 Type IIa (the BBC PPM)
+  QLabel* OverLampsLabel;          // "Over lamps:"
+  QRadioButton* SamplePeakChoice;  // TruePeakLamps false: the lamps look at the sample peak
+  QRadioButton* TruePeakChoice;    // TruePeakLamps true
+  QCheckBox* PeakReadoutBox;       // "Peak readout" (PeakReadout)
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -25,6 +25,7 @@
 #include "app/Unit2.h"
 #include "app/WindowPlacement.h"
 #include "display/FontSize.h"
+#include "display/PeakReadoutPainter.h"
 #include "display/qt/SurfacePresenter.h"
 #include "display/qt/WindowPresent.h"
 
@@ -90,6 +91,7 @@ void TForm1::FormCreate() {
   ScaleGeometry(WindowLayout, meterWidth);
   Running.Scale(DevicePixels(meterWidth));
   ApplyDialMode();
+  ApplyStandards();
   const MeterGeometry& geometry = WindowLayout;
 
   const ControlPlacement placement = PlaceMeterControls(geometry);
@@ -110,6 +112,7 @@ void TForm1::FormCreate() {
                         std::max(1, DevicePixels(geometry.HeightFull - 2 * BorderWidthPx)),
                         QImage::Format_RGB32);
   SurfaceImage.fill(Qt::black);
+  Running.SetLabelStripFoot(SurfaceImage.height());
   Presenter = std::make_unique<SurfacePresenter>(
       SurfaceImage, [this](const QRegion& region) { PresentSurface(region); },
       PresentIntervalMs(*this));
@@ -201,6 +204,28 @@ void TForm1::SetChannelLabels() {
 }
 
 void TForm1::ApplyDialMode() { Running.SetDialMode(DialModeOf(MSMode, Settings.Msix)); }
+
+void TForm1::ApplyStandards() {
+  Running.SetBallistics(Settings.Needles);
+  Running.SetOverLamps(Settings.TruePeakLamps ? OverLamps::TruePeak : OverLamps::SamplePeak);
+  Running.SetPeakReadout(Settings.PeakReadout);
+}
+
+bool TForm1::OnPeakReadout(QPoint windowPoint) const {
+  if (!Running.PeakReadoutShown()) return false;
+  const QPoint surface = windowPoint - QPoint(BorderWidthPx, BorderWidthPx);
+  for (const ReadoutSide side : {ReadoutSide::Left, ReadoutSide::Right}) {
+    const ReadoutArea area =
+        PeakReadoutArea(WindowLayout, side, WindowLayout.HeightFull - 2 * BorderWidthPx);
+    if (area.Contains(surface.x(), surface.y())) return true;
+  }
+  return false;
+}
+
+void TForm1::ResetPeakReadout() {
+  Running.ResetPeakReadout();
+  PresentDrawn();
+}
 
 bool TForm1::event(QEvent* event) {
   if (event->type() == BufferEvent::EventType()) {
@@ -334,6 +359,13 @@ void TForm1::MMWimData(std::unique_ptr<CaptureBuffer> buffer) {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && OnPeakReadout(event->position().toPoint())) {
+    // A click resets the readouts, a drag moves the window: which one it is, the pointer tells
+    // once it moves as far as a drag begins, or is released before.
+    ReadoutPress = QCursor::pos();
+    DragOffset = QCursor::pos() - pos();
+    return;
+  }
   if (event->button() == Qt::LeftButton && OnWayland()) {
     // A Wayland client can neither read the cursor's place on the screen nor place its window:
     // the compositor moves it.
@@ -347,17 +379,36 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent*) {
+  if (ReadoutPress) {
+    if ((QCursor::pos() - *ReadoutPress).manhattanLength() < QApplication::startDragDistance()) return;
+    // A drag after all, begun where the press was.
+    ReadoutPress.reset();
+    if (OnWayland()) {
+      if (windowHandle() != nullptr) windowHandle()->startSystemMove();
+      return;
+    }
+    Dragging = true;
+  }
   if (!Dragging) return;
   move(QCursor::pos() - DragOffset);
 }
 
 void TForm1::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Dragging = false;
+  if (event->button() != Qt::LeftButton) return;
+  Dragging = false;
+  if (ReadoutPress) {
+    ReadoutPress.reset();
+    ResetPeakReadout();
+  }
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double-click on a readout is two clicks on it, each a reset: someone clicking to reset it
+  // would lose it from sight if the strip went.
+  if (event->button() == Qt::LeftButton && !OnPeakReadout(event->position().toPoint())) {
+    FormDblClick();
+  }
   // The second press of a double-click is a press like any other, after the double-click itself.
-  if (event->button() == Qt::LeftButton) FormDblClick();
   mousePressEvent(event);
 }
 
@@ -378,6 +429,7 @@ void TForm1::MSButtonClick() {
 void TForm1::RunSettingsDialog() {
   if (Sources != nullptr) Dialog->ShowSources(Sources->Sources(), Sources->Metered());
   Dialog->FillDialog(Settings);
+  const std::string sourceBefore = Settings.Source;
   if (Dialog->ShowModal() == mrOk) {
     try {
       Dialog->ReadDialog(Settings);
@@ -392,7 +444,10 @@ void TForm1::RunSettingsDialog() {
       ShowDefaultErrorBox(QString::fromStdString(error.what()));
     }
     ApplyDialMode();
-    // A new input at once: the running stream moves, the capture's buffers go on.
+    ApplyStandards();
+    // A new input at once: the running stream moves, the capture's buffers go on. The readouts'
+    // highest levels were the old input's.
+    if (Settings.Source != sourceBefore) Running.ResetPeakReadout();
     if (Sources != nullptr) Sources->Choose(Settings.Source);
     ApplyHeight();
     Running.RedrawAfterDialog();

@@ -89,6 +89,11 @@ class TForm1 : public QWidget {
   void RunSettingsDialog();
   void ApplyHeight();
   void ApplyDialMode();
+  // The ballistics, the lamps' source and the peak readout from Settings, at creation and after OK.
+  void ApplyStandards();
+  // Whether a point of the window (its own pixels) lies on a shown peak readout.
+  bool OnPeakReadout(QPoint windowPoint) const;
+  void ResetPeakReadout();
   void SetChannelLabels();
   void PresentSurface(const QRegion& surfaceRegion);
   QRect ClientRect() const;
@@ -103,6 +108,9 @@ class TForm1 : public QWidget {
   bool MSMode = false;        // the dials show M and S; never stored
   bool Dragging = false;      // a left-button drag is in progress
   QPoint DragOffset;          // cursor minus window top-left when the drag began, screen pixels
+  // Where a left press on a peak readout was, in screen pixels, until it turns out a click (the
+  // release) or a drag (a move as far as a drag begins).
+  std::optional<QPoint> ReadoutPress;
   bool Activated = false;     // FormActivate runs once per run
   bool PaintPending = false;  // a FormPaint is queued; further reasons to repaint join it
   int PaintCount = 0;

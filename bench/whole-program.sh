@@ -17,6 +17,13 @@
 #   PPM_BENCH_BEFORE=<ppm-meter> bench/whole-program.sh ...  measures that build too, in turns
 #                                                            with the others ("before": an
 #                                                            earlier one, to compare)
+#   PPM_BENCH_STANDARDS=1 bench/whole-program.sh ...         measures the meter a second time, in
+#                                                            turns with the others, with the
+#                                                            standards' options on ("standards":
+#                                                            IEC 60268-10 Type IIa ballistics,
+#                                                            true-peak lamps and the peak
+#                                                            readout, from the settings file
+#                                                            written before its start)
 #
 # On a shared or virtual machine single figures scatter by half a percentage point; the ratio of
 # two runs side by side scatters much less.
@@ -31,13 +38,22 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 meter=${PPM_BENCH_METER:-$session_top/build/release/app/ppm-meter}
 before=${PPM_BENCH_BEFORE:-}
+standards=${PPM_BENCH_STANDARDS:-}
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 
 . ./scripts/headless-session.sh
 work=$(mktemp -d /tmp/ppm-bench.XXXXXX)
 trap 'session_stop; rm -rf "$work"' EXIT
 session_start "$work"
-session_settings 600 0 0 -12
+
+# The settings file a run starts from: the classic defaults, or with the standards' options on.
+settings_for() {
+  session_settings 600 0 0 -12
+  if [ "$1" = standards ]; then
+    printf 'Ballistics=iec-iia\nOverLamps=true\nPeakReadout=1\n' >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
+  fi
+}
+settings_for meter
 
 # Nanoseconds a thread has run on a CPU (the scheduler's own count: exact, where user + sys time is
 # sampled at the clock tick and misses or over-counts a thread that runs in short bursts).
@@ -54,7 +70,8 @@ threads() {
   done
 }
 
-# measure <label> meter|recorder <signal...>: one run; appends its figures to $work/results as
+# measure <label> meter|standards|before|recorder <signal...>: one run; appends its figures to
+# $work/results as
 #   run <label> <what> <cpu %> <X %> <peak MB>
 #   thread <label> <what> <name> <cpu %> <wake-ups/s>
 measure() {
@@ -63,7 +80,8 @@ measure() {
   session_play "$@"
   local pid
   if [ "$what" != recorder ]; then
-    if [ "$what" = meter ]; then "$meter" & else "$before" & fi
+    settings_for "$what"
+    if [ "$what" = before ]; then "$before" & else "$meter" & fi
     pid=$!
     until xdotool search --name '^ PPM$' >/dev/null 2>&1; do
       kill -0 "$pid" 2>/dev/null || { echo "the meter ended at start" >&2; exit 1; }
@@ -98,8 +116,9 @@ measure() {
     awk '{ printf "%-9s %-8s %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", $2, $3, $4, $5, $6 }'
 }
 
-# The medians over the runs of one label: the two processes, their ratio (the median of the
-# per-pair ratios), and the threads.
+# The medians over the runs of one label: the processes, their ratios to the recorder (the median
+# of the per-pair ratios), with the standards' options on the ratio to the classic meter, and the
+# threads.
 summary() {
   local label=$1
   awk -v l="$label" '
@@ -107,14 +126,17 @@ summary() {
       for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
     }
-    BEGIN { nm = 0; nr = 0; nb = 0; nk = 0 }
+    BEGIN { nm = 0; nr = 0; nb = 0; ns = 0; nk = 0 }
     $1 == "run" && $2 == l && $3 == "meter" { m[nm] = $4; x[nm] = $5; rm[nm] = $6; nm++ }
     $1 == "run" && $2 == l && $3 == "recorder" { r[nr] = $4; rr[nr] = $6; nr++ }
     $1 == "run" && $2 == l && $3 == "before" { b[nb] = $4; bx[nb] = $5; br[nb] = $6; nb++ }
+    $1 == "run" && $2 == l && $3 == "standards" { s[ns] = $4; sx[ns] = $5; sr[ns] = $6; ns++ }
     $1 == "thread" && $2 == l { k = $3 " " $4; if (!(k in tn)) { keys[nk++] = k; tn[k] = 0 }; tc[k, tn[k]] = $5; tw[k, tn[k]] = $6; tn[k]++ }
     END {
       for (i = 0; i < nm && i < nr; i++) ratio[i] = r[i] > 0 ? m[i] / r[i] : 0
       for (i = 0; i < nb && i < nr; i++) bratio[i] = r[i] > 0 ? b[i] / r[i] : 0
+      for (i = 0; i < ns && i < nr; i++) sratio[i] = r[i] > 0 ? s[i] / r[i] : 0
+      for (i = 0; i < ns && i < nm; i++) smratio[i] = m[i] > 0 ? s[i] / m[i] : 0
       printf "%s, medians of %d runs:\n", l, nm
       printf "  meter    %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(m, nm), med(x, nm), med(rm, nm)
       printf "  recorder %5.2f %% of one core                       peak RSS %5.1f MB\n", med(r, nr), med(rr, nr)
@@ -122,6 +144,10 @@ summary() {
       if (nb > 0) {
         printf "  before   %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(b, nb), med(bx, nb), med(br, nb)
         printf "  before / recorder %.2f\n", med(bratio, (nb < nr ? nb : nr))
+      }
+      if (ns > 0) {
+        printf "  standards %5.2f %% of one core  X server %5.2f %%   peak RSS %5.1f MB\n", med(s, ns), med(sx, ns), med(sr, ns)
+        printf "  standards / recorder %.2f, standards / meter %.2f\n", med(sratio, (ns < nr ? ns : nr)), med(smratio, (ns < nm ? ns : nm))
       }
       for (i = 0; i < nk; i++) {
         k = keys[i]; n = tn[k]
@@ -134,6 +160,7 @@ summary() {
 
 # The meter waiting for a lost server: its CPU over the given seconds, and the close time.
 waiting() {
+  settings_for meter
   session_play silence $((seconds + 30))
   "$meter" &
   local pid=$!
@@ -170,6 +197,7 @@ echo "Whole program at MeterSize 600, ${seconds} s each, against the input-only 
 for _ in $(seq "$runs"); do
   for label in programme silence; do
     measure "$label" meter "$label" $((seconds + 30))
+    [ -z "$standards" ] || measure "$label" standards "$label" $((seconds + 30))
     [ -z "$before" ] || measure "$label" before "$label" $((seconds + 30))
     measure "$label" recorder "$label" $((seconds + 30))
   done

@@ -23,5 +23,9 @@ inline constexpr Colour BevelBottomColour = 0x433333;
 inline constexpr Colour LampOutlineColour = 0x000000;
 inline constexpr Colour LampLitColour = 0x0000FF;
 inline constexpr Colour LampDarkColour = 0x000029;
+// The peak readouts in the label strip: a light grey, so that the white channel labels beside them
+// stand out; on the face's own black, so that an erased readout leaves the strip as painted.
+inline constexpr Colour ReadoutColour = 0xD0D0D0;
+inline constexpr Colour ReadoutBoxColour = FaceColour;
 
 }  // namespace ppm

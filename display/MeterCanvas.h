@@ -47,6 +47,9 @@ class MeterCanvas {
   virtual void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   // Characters in the font colour on an opaque box of the brush colour.
   virtual void TextOut(std::int32_t x, std::int32_t y, std::string_view text) = 0;
+  // How far TextOut of text in the current font would advance, in pixels: the width of its box.
+  // Draws nothing and changes no drawing state.
+  virtual std::int32_t TextWidth(std::string_view text) = 0;
   // Right and bottom edges excluded; no outline.
   virtual void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;

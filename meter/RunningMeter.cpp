@@ -5,6 +5,7 @@
 #include "core/Calibration.h"
 #include "core/SampleRate.h"
 #include "display/NeedlePainter.h"
+#include "display/PeakReadoutPainter.h"
 #include "meter/LiveCalibration.h"
 
 namespace ppm {
@@ -32,6 +33,7 @@ RunningMeter::RunningMeter(WaveInput& device, MeterCanvas& canvas, ErrorReporter
 
 void RunningMeter::Scale(std::int32_t meterSize) {
   ScaleGeometry(Layout, meterSize);
+  StripFoot = Layout.HeightFull;
   NeedlePositions = NeedleState{0, 0};
   Levels.Reset();
 }
@@ -47,11 +49,9 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
 
   const CalibrationDivisor divisor = Calibration.Read(*Field, DecimalSeparator);
 
-  const DialReading reading =
-      Levels
-          .Process(std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes),
-                   DialShows, divisor)
-          .Dials;
+  const DialLevelsReading levels = Levels.Process(
+      std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows, divisor);
+  const DialReading& reading = levels.Dials;
 
   // Released before anything is drawn or a replacement allocated: never more than three
   // capture buffers exist.
@@ -65,6 +65,16 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   Canvas.SetPenStyle(PenStyle::Solid);
   DrawNeedles(Canvas, Layout, Tips, ScaleDegrees(NeedlePositions.NeedleA),
               ScaleDegrees(NeedlePositions.NeedleB));
+
+  if (ReadoutShown) {
+    const bool truePeak = Levels.CurrentOverLamps() == OverLamps::TruePeak;
+    if (Peaks.Take(truePeak ? levels.TruePeakA : levels.SamplePeakA,
+                   truePeak ? levels.TruePeakB : levels.SamplePeakB)) {
+      ReadoutStale = true;
+    }
+  }
+  // Text in the label strip, outside the needles' clip: the saving below stays.
+  if (ReadoutStale) DrawPeakReadouts();
   // A buffer that repeats the last may cost no drawing; anything else the cycle draws keeps that
   // only outside the needles' clip (MeterCanvas.h).
   Canvas.EndBufferDrawing();
@@ -80,9 +90,66 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
 
 void RunningMeter::PaintFace(std::int32_t windowWidth, std::int32_t windowHeight) {
   ppm::PaintFace(Canvas, Layout, Tips, Table, windowWidth, windowHeight);
+  // The face covered the readouts' areas too.
+  ReadoutDrawn = {};
+  DrawPeakReadouts();
 }
 
-void RunningMeter::RedrawAfterDialog() { RedrawNumeralsAndBevel(Canvas, Layout); }
+void RunningMeter::RedrawAfterDialog() {
+  RedrawNumeralsAndBevel(Canvas, Layout);
+  if (ReadoutShown) ReadoutDrawn = {};
+  DrawPeakReadouts();
+}
+
+void RunningMeter::SetDialMode(DialMode mode) {
+  if (mode == DialShows) return;
+  DialShows = mode;
+  Peaks.Reset();
+  ReadoutStale = true;
+}
+
+void RunningMeter::SetOverLamps(OverLamps source) {
+  if (source == Levels.CurrentOverLamps()) return;
+  Levels.SetOverLamps(source);
+  Peaks.Reset();
+  ReadoutStale = true;
+}
+
+void RunningMeter::SetPeakReadout(bool shown) {
+  if (shown == ReadoutShown) return;
+  if (shown) Peaks.Reset();
+  ReadoutShown = shown;
+  ReadoutStale = true;
+}
+
+void RunningMeter::ResetPeakReadout() {
+  Peaks.Reset();
+  ReadoutStale = true;
+  DrawPeakReadouts();
+}
+
+std::string RunningMeter::PeakReadoutText(ReadoutSide side) const {
+  return PeakReadout::Text(side == ReadoutSide::Left ? Peaks.HighestLeft() : Peaks.HighestRight(),
+                           DecimalSeparator);
+}
+
+// Draws each readout whose text differs from what its area holds; erases both while they are not
+// shown. The pen is left alone: the lamps and the needles' erase lines take its width.
+void RunningMeter::DrawPeakReadouts() {
+  ReadoutStale = false;
+  for (const ReadoutSide side : {ReadoutSide::Left, ReadoutSide::Right}) {
+    std::string& drawn = ReadoutDrawn[side == ReadoutSide::Left ? 0 : 1];
+    if (!ReadoutShown) {
+      if (!drawn.empty()) ErasePeakReadout(Canvas, Layout, side, StripFoot);
+      drawn.clear();
+      continue;
+    }
+    std::string text = PeakReadoutText(side);
+    if (text == drawn) continue;
+    DrawPeakReadout(Canvas, Layout, side, StripFoot, text);
+    drawn = std::move(text);
+  }
+}
 
 bool RunningMeter::CloseQuery() { return CaptureCloseQuery(CaptureStatus); }
 

@@ -1,9 +1,11 @@
 #pragma once
 // One running meter: the capture, the detector that moves both needles, the lamps' hold, the scale
-// table, the needle tips as last drawn, the layout and what the dials show, for the whole run. Its
-// methods are the bodies of the meter window's handlers; the window forwards to them and keeps only
-// what a window has (its position, the drag, its surface). Everything here runs on the GUI thread.
+// table, the needle tips as last drawn, the layout, what the dials show and the peak readouts, for
+// the whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
+// them and keeps only what a window has (its position, the drag, its surface). Everything here runs
+// on the GUI thread.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,8 +22,10 @@
 #include "display/FacePainter.h"
 #include "display/MeterCanvas.h"
 #include "display/MeterGeometry.h"
+#include "display/PeakReadoutPainter.h"
 #include "meter/CalibrationField.h"
 #include "meter/LiveCalibration.h"
+#include "meter/PeakReadout.h"
 #include "meter/levels/DialLevels.h"
 
 namespace ppm {
@@ -37,6 +41,9 @@ class RunningMeter {
 
   // Creation, before the capture opens: the layout scaled to meterSize and both needles at 0.
   void Scale(std::int32_t meterSize);
+  // The first row below the label strip, where the window's border begins: the surface's height.
+  // The layout's full height, border and all, until told (after Scale).
+  void SetLabelStripFoot(std::int32_t y) { StripFoot = y; }
   // The settings dialog's live calibration field, which exists only after the meter window was
   // created; it must be attached before the first buffer returns.
   void AttachCalibrationField(CalibrationField& field);
@@ -51,24 +58,36 @@ class RunningMeter {
   // A full repaint of the face over the window's outer size; builds the scale table.
   void PaintFace(std::int32_t windowWidth, std::int32_t windowHeight);
   // What a confirmed settings dialog redraws: both dials' numerals and the bevel, over whatever the
-  // dialog's closing left.
+  // dialog's closing left, and the peak readouts as they now stand (erased when turned off).
   void RedrawAfterDialog();
   // The window's close query: the first request resets the device; true once the drained device
   // is closed.
   bool CloseQuery();
 
-  // What the dials show from the next buffer on.
-  void SetDialMode(DialMode mode) { DialShows = mode; }
+  // What the dials show from the next buffer on. Another mode resets the peak readouts: what they
+  // held was another signal's.
+  void SetDialMode(DialMode mode);
   // The ballistics that move the needles, and what the lamps look at, from the next buffer on.
+  // Another source of the lamps resets the peak readouts, which read the same peak as the lamps.
   void SetBallistics(Ballistics ballistics) { Levels.SetBallistics(ballistics); }
-  void SetOverLamps(OverLamps source) { Levels.SetOverLamps(source); }
-  // The decimal separator of calibration texts, the locale's.
+  void SetOverLamps(OverLamps source);
+  // The peak readouts beside the channel labels shown or not, from the next drawing on: the next
+  // buffer, repaint or redraw after the dialog. Shown anew, they start from a reset.
+  void SetPeakReadout(bool shown);
+  // Both readouts back to no sound, and drawn so at once (a click on either).
+  void ResetPeakReadout();
+  // The decimal separator of calibration texts and of the peak readouts, the locale's.
   void SetDecimalSeparator(std::string separator) { DecimalSeparator = std::move(separator); }
 
   const MeterGeometry& Geometry() const { return Layout; }
   const NeedleState& Needles() const { return NeedlePositions; }
   const CaptureState& Capture() const { return CaptureStatus; }
   DialMode Mode() const { return DialShows; }
+  Ballistics CurrentBallistics() const { return Levels.CurrentBallistics(); }
+  OverLamps CurrentOverLamps() const { return Levels.CurrentOverLamps(); }
+  bool PeakReadoutShown() const { return ReadoutShown; }
+  // A readout's text as it stands (drawn only while shown).
+  std::string PeakReadoutText(ReadoutSide side) const;
 
  private:
   WaveInput& Device;
@@ -88,6 +107,14 @@ class RunningMeter {
   DialMode DialShows = DialMode::AB;
   std::string DecimalSeparator = ".";
   LiveCalibration Calibration;  // the field's text as last read, and what it gave
+
+  void DrawPeakReadouts();
+  PeakReadout Peaks;            // the highest levels since the last reset
+  bool ReadoutShown = false;
+  std::int32_t StripFoot = 0;   // the first row below the label strip
+  bool ReadoutStale = false;    // something since the last drawing may have changed a text
+  // What each readout's area holds, left dial first: the text drawn there, or empty for the face.
+  std::array<std::string, 2> ReadoutDrawn;
 };
 
 }  // namespace ppm

@@ -5,11 +5,15 @@
 //   ppm-test-signal square <amplitudeA> <amplitudeB> <seconds>
 //       A square wave of 1 kHz on both channels, in phase: every sample is +amplitude or
 //       -amplitude, so every buffer's quasi-peak is the same wherever the buffer starts.
+//   ppm-test-signal tone <frequency> <dBFS> <seconds>
+//       A sine of the given frequency in Hz and peak level in dB relative to full scale (32768) on
+//       both channels, in phase, starting at its zero crossing.
 //   ppm-test-signal programme <seconds>
 //       Tone bursts at known levels on A and B in turn, one of them close to full scale, with a
 //       moving level between them, like programme material.
 //   ppm-test-signal silence <seconds>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -50,6 +54,19 @@ int Square(int amplitudeA, int amplitudeB, double seconds) {
   return Flush(out) ? 0 : 1;
 }
 
+int Tone(double frequency, double levelDb, double seconds) {
+  std::vector<std::byte> out;
+  const double amplitude = 32768.0 * std::pow(10.0, levelDb / 20.0);
+  const long frames = std::lround(seconds * FramesPerSecond);
+  for (long frame = 0; frame < frames; ++frame) {
+    const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(frame) / FramesPerSecond;
+    const long sample = std::clamp(std::lround(amplitude * std::sin(phase)), -32768L, 32767L);
+    PutFrame(out, static_cast<int>(sample), static_cast<int>(sample));
+    if (out.size() >= 65536 && !Flush(out)) return 1;
+  }
+  return Flush(out) ? 0 : 1;
+}
+
 int Programme(double seconds) {
   // Peak amplitudes of the bursts (A, B), one per half second; 32000 lights the lamps.
   constexpr std::array<std::array<int, 2>, 8> Bursts{{{8000, 2000},
@@ -80,6 +97,7 @@ int Programme(double seconds) {
 int Usage() {
   std::fputs(
       "usage: ppm-test-signal square <amplitudeA> <amplitudeB> <seconds>\n"
+      "       ppm-test-signal tone <frequency> <dBFS> <seconds>\n"
       "       ppm-test-signal programme <seconds>\n"
       "       ppm-test-signal silence <seconds>\n",
       stderr);
@@ -96,6 +114,12 @@ int main(int argc, char* argv[]) {
     const int b = std::atoi(argv[3]);
     if (a < 0 || a > 32767 || b < 0 || b > 32767) return Usage();
     return Square(a, b, std::atof(argv[4]));
+  }
+  if (mode == "tone" && argc == 5) {
+    const double frequency = std::atof(argv[2]);
+    const double levelDb = std::atof(argv[3]);
+    if (!(frequency > 0.0 && frequency < FramesPerSecond / 2.0) || !(levelDb <= 0.0)) return Usage();
+    return Tone(frequency, levelDb, std::atof(argv[4]));
   }
   if (mode == "programme" && argc == 3) return Programme(std::atof(argv[2]));
   if (mode == "silence" && argc == 3) return Square(0, 0, std::atof(argv[2]));

@@ -93,6 +93,7 @@ bool QtMeterCanvas::BindSurface() {
   PrepareForMeter(Target);
   BoundBits = Surface.constBits();
   *TargetState = PainterState{};
+  TargetFontSet = false;
   // A new pixel buffer holds nothing the last run drew.
   LastRunStands = false;
   if (Surface.size() != BoundSize) {
@@ -144,8 +145,16 @@ void QtMeterCanvas::SetPenColor(Colour colour) { PenPixel = PixelOf(colour); }
 void QtMeterCanvas::SetPenWidth(std::int32_t widthPx) { PenWidthPx = widthPx; }
 void QtMeterCanvas::SetPenStyle(PenStyle) {}
 void QtMeterCanvas::SetBrushColor(Colour colour) { BrushPixel = PixelOf(colour); }
-void QtMeterCanvas::SetFontName(std::string_view name) { FontName = name; }
-void QtMeterCanvas::SetFontSize(std::int32_t points) { FontSizePt = points; }
+void QtMeterCanvas::SetFontName(std::string_view name) {
+  if (name == FontName) return;
+  FontName = name;
+  TextFont.reset();
+}
+void QtMeterCanvas::SetFontSize(std::int32_t points) {
+  if (points == FontSizePt) return;
+  FontSizePt = points;
+  TextFont.reset();
+}
 void QtMeterCanvas::SetFontColor(Colour colour) { FontPixel = PixelOf(colour); }
 void QtMeterCanvas::MoveTo(std::int32_t x, std::int32_t y) { Current = QPoint(x, y); }
 
@@ -371,12 +380,25 @@ void QtMeterCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
   Touch(reach);
 }
 
+const QFontMetrics& QtMeterCanvas::TextMetrics() {
+  if (!TextFont) {
+    TextFont = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
+    TextFont->setPixelSize(FontPixelSize(FontSizePt));
+    TextFont->setStyleStrategy(QFont::NoAntialias);
+    TextFontMetrics.emplace(*TextFont);
+    TargetFontSet = false;
+  }
+  return *TextFontMetrics;
+}
+
+std::int32_t QtMeterCanvas::TextWidth(std::string_view text) {
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return TextMetrics().horizontalAdvance(string);
+}
+
 void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   if (!BindSurface()) return;
-  QFont font = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
-  font.setPixelSize(FontPixelSize(FontSizePt));
-  font.setStyleStrategy(QFont::NoAntialias);
-  const QFontMetrics metrics(font);
+  const QFontMetrics& metrics = TextMetrics();
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   // The opaque box is the text's cell: its advance wide and the font's full height tall.
   const QRect cell(x, y, metrics.horizontalAdvance(string), metrics.height());
@@ -385,7 +407,10 @@ void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
   Overdraw(reach);
   TargetState->SyncClip(Target, Clip);
   Target.fillRect(cell, QColor::fromRgb(BrushPixel));
-  Target.setFont(font);
+  if (!TargetFontSet) {
+    Target.setFont(*TextFont);
+    TargetFontSet = true;
+  }
   Target.setPen(QColor::fromRgb(FontPixel));
   TargetState->PenPixel.reset();
   Target.drawText(QPoint(x, y + metrics.ascent()), string);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -47,6 +48,7 @@ class QtMeterCanvas final : public MeterCanvas {
   void Polygon(std::span<const Point> points) override;
   void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  std::int32_t TextWidth(std::string_view text) override;
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;
@@ -69,6 +71,7 @@ class QtMeterCanvas final : public MeterCanvas {
   struct PainterState;  // what is set on a painter, so that only changes reach it
 
   bool BindSurface();
+  const QFontMetrics& TextMetrics();
   void SyncTarget();
   QRect ClipOrImage() const;
   void Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint to);
@@ -107,6 +110,11 @@ class QtMeterCanvas final : public MeterCanvas {
   std::string FontName;
   std::int32_t FontSizePt = 0;
   QRgb FontPixel = 0xFF000000u;
+  // The font of FontName and FontSizePt and its metrics, made when a text first needs them after
+  // either changed: making a font costs more than drawing a short text with it.
+  std::optional<QFont> TextFont;
+  std::optional<QFontMetrics> TextFontMetrics;
+  bool TargetFontSet = false;  // the painter on the surface has TextFont
   QPoint Current;
   std::optional<QRect> Clip;
 

@@ -379,6 +379,29 @@ TEST_F(MeterWindowInput, OkMovesToTheNewChoiceAndStoresItCancelChangesNothing) {
             QStringLiteral("desk.monitor"));
 }
 
+// The peak readouts held the old input's levels: a confirmed new input resets them, the same
+// input confirmed again keeps them.
+TEST_F(MeterWindowInput, AnotherInputConfirmedResetsThePeakReadouts) {
+  StartOn(QStringLiteral("[General]\nPeakReadout=1\n"));
+  const auto loud = [this] {
+    const auto block = test::ConstantBlock(16384, 16384);
+    ASSERT_TRUE(Device->ReturnNext(block));
+    Settle();
+  };
+  const auto confirm = [this](int choice) {
+    bool shown = false;
+    WhileDialogShows([choice](TForm2& dialog) { dialog.InputChoice->setCurrentIndex(choice); },
+                     [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
+    QTest::mouseClick(Form1.get(), Qt::RightButton, {}, QPoint(100, 20));
+    ASSERT_TRUE(shown);
+  };
+  loud();
+  confirm(0);  // the default input, as before
+  EXPECT_EQ(Form1->Meter().PeakReadoutText(ReadoutSide::Left), "-6.0");
+  confirm(3);  // Monitor of Desk
+  EXPECT_EQ(Form1->Meter().PeakReadoutText(ReadoutSide::Left), "\xE2\x80\x93");
+}
+
 TEST_F(MeterWindowInput, ASourceForThisRunIsMeteredButNotStored) {
   Path = Folder.filePath(QStringLiteral("Korvane.conf"));
   Sources.List = {{"ppm_mic", "Mic", false}};

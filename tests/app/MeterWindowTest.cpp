@@ -303,7 +303,7 @@ TEST_F(MeterWindow, UnderACommaLocaleTheCalibrationReadsAndShowsACommaDecimal) {
       std::strtod("1,5", nullptr) != 1.5) {
     GTEST_SKIP() << "needs LC_ALL=de_DE.UTF-8; its CTest entry sets it";
   }
-  Start(QStringLiteral("[General]\ncal=\"-12,5\"\nSize=462\n"));
+  Start(QStringLiteral("[General]\ncal=\"-12,5\"\nSize=462\nPeakReadout=1\n"));
   EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("-12,5"));
 
   std::vector<std::byte> fullScale(BufferBytes);
@@ -318,6 +318,8 @@ TEST_F(MeterWindow, UnderACommaLocaleTheCalibrationReadsAndShowsACommaDecimal) {
   // -12.5 dBFS: divisor 12, peak 32748, level index 2729, between the marks at 2598 (237) and
   // 3277 (255): 237 + 131 * 18 / 679 = 240.47, position 240.
   EXPECT_EQ(Form1->Meter().Needles().NeedleA, 240);
+  // The peak readout too: 32767 is just below full scale.
+  EXPECT_EQ(Form1->Meter().PeakReadoutText(ReadoutSide::Left), "-0,0");
 }
 
 }  // namespace

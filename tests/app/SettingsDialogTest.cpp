@@ -84,14 +84,23 @@ const Placement Placements[] = {
     {CONTROL(Edit2), "Panel2", QRect(144, 184, 41, 24), "600", 13, false},
     {CONTROL(UpDown1), "Panel2", QRect(185, 184, 24, 24), "", 11, false},
     {CONTROL(Label8), "Panel2", QRect(224, 188, 0, 0), "Pixels Wide", 13, false},
-    {CONTROL(Button1), "", QRect(217, 468, 64, 25), "OK", 11, false},
-    {CONTROL(Button2), "", QRect(48, 468, 81, 25), "Exit program", 11, false},
-    {CONTROL(InputPanel), "", QRect(8, 369, 321, 84), "", 11, false},
+    {CONTROL(Button1), "", QRect(217, 514, 64, 25), "OK", 11, false},
+    {CONTROL(Button2), "", QRect(48, 514, 81, 25), "Exit program", 11, false},
+    {CONTROL(InputPanel), "", QRect(8, 328, 321, 84), "", 11, false},
     {CONTROL(InputLabel), "InputPanel", QRect(12, 9, 0, 0), "Input:", 13, false},
     {CONTROL(InputChoice), "InputPanel", QRect(60, 5, 252, 24), "", 11, false},
     {CONTROL(VolumeNoteLabel), "InputPanel", QRect(12, 35, 0, 0), "", 11, false},
     {CONTROL(FullVolumeButton), "InputPanel", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
     {CONTROL(StartAtLoginBox), "InputPanel", QRect(12, 58, 121, 20), "Start at login", 13, false},
+    {CONTROL(StandardsPanel), "", QRect(8, 419, 321, 80), "", 11, false},
+    {CONTROL(BallisticsLabel), "StandardsPanel", QRect(12, 7, 0, 0), "Ballistics:", 13, false},
+    {CONTROL(ClassicChoice), "StandardsPanel", QRect(88, 6, 61, 17), "Classic", 11, false},
+    // The second choices end at 313, their boxes one above the other.
+    {CONTROL(IecIIaChoice), "StandardsPanel", QRect(172, 6, 141, 17), "BBC (IEC 60268-10 IIa)", 11, false},
+    {CONTROL(OverLampsLabel), "StandardsPanel", QRect(12, 31, 0, 0), "Over lamps:", 13, false},
+    {CONTROL(SamplePeakChoice), "StandardsPanel", QRect(88, 30, 90, 17), "Sample peak", 11, false},
+    {CONTROL(TruePeakChoice), "StandardsPanel", QRect(238, 30, 75, 17), "True peak", 11, false},
+    {CONTROL(PeakReadoutBox), "StandardsPanel", QRect(12, 54, 121, 20), "Peak readout", 13, false},
 };
 
 #undef CONTROL
@@ -114,6 +123,7 @@ TEST_F(SettingsDialog, EveryControlHasItsParentPlaceCaptionAndFont) {
     if (std::string(control.Parent) == "Panel2") expectedParent = Form.Panel2;
     if (std::string(control.Parent) == "GroupBox1") expectedParent = Form.GroupBox1;
     if (std::string(control.Parent) == "InputPanel") expectedParent = Form.InputPanel;
+    if (std::string(control.Parent) == "StandardsPanel") expectedParent = Form.StandardsPanel;
     EXPECT_EQ(parent, expectedParent);
     EXPECT_EQ(widget->pos(), control.Geometry.topLeft());
     if (control.Geometry.width() > 0) {
@@ -133,9 +143,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_EQ(Form.windowTitle(), QStringLiteral(" Peak Programme Meter"));
   EXPECT_EQ(Form.parentWidget(), nullptr);
   EXPECT_EQ(Form.windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(Form.size(), QSize(337, 501));
-  EXPECT_EQ(Form.minimumSize(), QSize(337, 501));
-  EXPECT_EQ(Form.maximumSize(), QSize(337, 501));
+  EXPECT_EQ(Form.size(), QSize(337, 547));
+  EXPECT_EQ(Form.minimumSize(), QSize(337, 547));
+  EXPECT_EQ(Form.maximumSize(), QSize(337, 547));
   EXPECT_FALSE(Form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(Form.isVisible());
@@ -144,7 +154,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
     EXPECT_FALSE(button->isDefault());
   }
   for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
-           Form.CheckBox1, Form.CheckBox2, Form.StartAtLoginBox, Form.RadioButton3, Form.RadioButton4}) {
+           Form.CheckBox1, Form.CheckBox2, Form.StartAtLoginBox, Form.RadioButton3, Form.RadioButton4,
+           Form.ClassicChoice, Form.IecIIaChoice, Form.SamplePeakChoice, Form.TruePeakChoice,
+           Form.PeakReadoutBox}) {
     EXPECT_EQ(choice->layoutDirection(), Qt::RightToLeft);  // caption on the left
   }
   EXPECT_FALSE(Form.RadioButton3->isChecked());
@@ -152,6 +164,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_TRUE(Form.CheckBox1->isChecked());
   EXPECT_FALSE(Form.CheckBox2->isChecked());
   EXPECT_EQ(Form.UpDown1->Position(), 600);
+  EXPECT_TRUE(Form.ClassicChoice->isChecked());
+  EXPECT_TRUE(Form.SamplePeakChoice->isChecked());
+  EXPECT_FALSE(Form.PeakReadoutBox->isChecked());
   EXPECT_FALSE(Form.Image1->pixmap().isNull());
   EXPECT_EQ(Form.Image1->pixmap().size(), QSize(32, 32));
 }
@@ -161,7 +176,8 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
 // Readable test names for the stored settings.
 void PrintTo(const Settings& s, std::ostream* out) {
   *out << "cal " << s.CalText << " size " << s.MeterSize << " ontop " << s.OnTop << " showms "
-       << s.ShowMS << " msix " << s.Msix;
+       << s.ShowMS << " msix " << s.Msix << " ballistics " << BallisticsName(s.Needles)
+       << " true-peak lamps " << s.TruePeakLamps << " readout " << s.PeakReadout;
 }
 
 namespace {
@@ -179,6 +195,11 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(Form.CheckBox2->isChecked(), stored.OnTop);
   EXPECT_EQ(Form.RadioButton3->isChecked(), stored.Msix);
   EXPECT_EQ(Form.RadioButton4->isChecked(), !stored.Msix);
+  EXPECT_EQ(Form.ClassicChoice->isChecked(), stored.Needles == Ballistics::Classic);
+  EXPECT_EQ(Form.IecIIaChoice->isChecked(), stored.Needles == Ballistics::IecIIa);
+  EXPECT_EQ(Form.SamplePeakChoice->isChecked(), !stored.TruePeakLamps);
+  EXPECT_EQ(Form.TruePeakChoice->isChecked(), stored.TruePeakLamps);
+  EXPECT_EQ(Form.PeakReadoutBox->isChecked(), stored.PeakReadout);
 
   Settings read;
   read.StartLeft = 17;
@@ -190,6 +211,9 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(read.ShowMS, stored.ShowMS);
   EXPECT_EQ(read.Msix, stored.Msix);
   EXPECT_EQ(read.Source, stored.Source);
+  EXPECT_EQ(read.Needles, stored.Needles);
+  EXPECT_EQ(read.TruePeakLamps, stored.TruePeakLamps);
+  EXPECT_EQ(read.PeakReadout, stored.PeakReadout);
   EXPECT_EQ(read.StartLeft, 17);
   EXPECT_EQ(read.StartTop, 18);
 }
@@ -197,11 +221,15 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Stored, FillAndRead,
     testing::Values(Settings{"-12", 420, false, true, true, 200, 200, ""},
-                    Settings{" -20 ", 800, true, false, false, 0, 0, "@DEFAULT_MONITOR@"},
-                    Settings{"-18,5", 100, true, true, false, 0, 0, "alsa_input.usb-Desk-00"},
-                    Settings{"not a number", 50, false, false, true, 0, 0, ""},
+                    Settings{" -20 ", 800, true, false, false, 0, 0, "@DEFAULT_MONITOR@",
+                             Ballistics::IecIIa, true, true},
+                    Settings{"-18,5", 100, true, true, false, 0, 0, "alsa_input.usb-Desk-00",
+                             Ballistics::Classic, true, false},
+                    Settings{"not a number", 50, false, false, true, 0, 0, "",
+                             Ballistics::IecIIa, false, true},
                     Settings{"\xe2\x88\x92" "12", 2000, false, true, false, 0, 0, ""},
-                    Settings{"", -32768, true, false, true, 0, 0, "@DEFAULT_MONITOR@"}));
+                    Settings{"", -32768, true, false, true, 0, 0, "@DEFAULT_MONITOR@",
+                             Ballistics::Classic, false, true}));
 
 TEST_F(SettingsDialog, ASizeBeyond16BitsArrivesWrappedAsTheUpDownHoldsIt) {
   Form.FillDialog(Settings{"-12", 70000, false, true, true, 0, 0, ""});
@@ -248,6 +276,25 @@ TEST_F(SettingsDialog, TheCalibrationFieldIsTheLiveCalibration) {
   field.SetHeadroomCaption("12 dB");
   EXPECT_EQ(Form.Label14->text(), QStringLiteral("12 dB"));
   EXPECT_EQ(Form.Label14->size(), Form.Label14->sizeHint());
+}
+
+// Each row of the standards panel is a choice of its own, apart from each other and from the M-S
+// law, though they share one panel.
+TEST_F(SettingsDialog, EachRowOfRadioButtonsIsAGroupOfItsOwn) {
+  Form.RadioButton3->setChecked(true);
+  QTest::mouseClick(Form.IecIIaChoice, Qt::LeftButton);
+  QTest::mouseClick(Form.TruePeakChoice, Qt::LeftButton);
+  EXPECT_TRUE(Form.IecIIaChoice->isChecked());
+  EXPECT_FALSE(Form.ClassicChoice->isChecked());
+  EXPECT_TRUE(Form.TruePeakChoice->isChecked());
+  EXPECT_FALSE(Form.SamplePeakChoice->isChecked());
+  EXPECT_TRUE(Form.RadioButton3->isChecked());
+  QTest::mouseClick(Form.SamplePeakChoice, Qt::LeftButton);
+  EXPECT_TRUE(Form.IecIIaChoice->isChecked()) << "the lamps' row changed the ballistics";
+  QTest::mouseClick(Form.ClassicChoice, Qt::LeftButton);
+  EXPECT_TRUE(Form.SamplePeakChoice->isChecked());
+  QTest::mouseClick(Form.ClassicChoice, Qt::LeftButton);
+  EXPECT_TRUE(Form.ClassicChoice->isChecked()) << "a checked choice stays checked";
 }
 
 TEST_F(SettingsDialog, TheRadioButtonsAreOneGroup) {
@@ -397,9 +444,9 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
     Form.CheckBox1->setFocus();
     Form.Button1->click();  // a mouse click would give OK the focus
   });
-  // The dialog's own area, 337 x 501, centred.
+  // The dialog's own area, 337 x 547, centred.
   EXPECT_EQ(firstPosition, QPoint(area.x() + (area.width() - 337) / 2,
-                                  area.y() + (area.height() - 501) / 2));
+                                  area.y() + (area.height() - 547) / 2));
   EXPECT_EQ(firstFocus, Form.Edit1);
 
   QPoint secondPosition;
@@ -500,29 +547,49 @@ TEST_F(SettingsDialog, TheInputRowShowsAVolumeThatMakesReadingsUntrue) {
   Form.hide();
 }
 
-// The added panel draws on the dialog below the settings panel: its frame, not the dialog's
-// background, at its left edge, the list box in its first row and the check box in its second; the
-// buttons end the dialog below it.
-TEST_F(SettingsDialog, TheAddedPanelIsDrawnAboveTheButtonsAtTheFoot) {
+// The added panels draw on the dialog below the settings panel, as far apart as the designed
+// panels, leaving no empty strip: the input panel's frame, not the dialog's background, at its left
+// edge, the list box in its first row and the check box in its second; then the standards panel
+// with its three rows; the buttons end the dialog below them.
+TEST_F(SettingsDialog, TheAddedPanelsAreDrawnAboveTheButtonsAtTheFoot) {
   Form.ShowSources({}, {});
   Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, ""});
   const QImage picture = Form.grab().toImage();
-  ASSERT_EQ(picture.size(), QSize(337, 501));
-  const QRgb background = picture.pixel(4, 400);
-  EXPECT_NE(picture.pixel(8, 400), background) << "no panel frame at the row's left edge";
-  EXPECT_NE(picture.pixel(8, 369 + 70), background) << "the panel ends before its second row";
-  EXPECT_NE(picture.pixel(70, 369 + 5 + 12), picture.pixel(4, 369 + 5 + 12)) << "no list box";
-  const QRect box = Form.StartAtLoginBox->geometry().translated(Form.InputPanel->pos());
-  int drawn = 0;
-  for (int x = box.left(); x <= box.right(); ++x) drawn += picture.pixel(x, box.center().y()) != background;
-  EXPECT_GT(drawn, 10) << "the check box's row is empty";
-  // Top to bottom: the settings panel, the added panel, then the buttons, the last of all.
-  const QRect added = Form.InputPanel->geometry();
-  EXPECT_GE(added.top(), Form.Panel2->geometry().bottom());
+  ASSERT_EQ(picture.size(), QSize(337, 547));
+  const int top = Form.InputPanel->y();
+  const QRgb background = picture.pixel(4, top + 30);
+  EXPECT_NE(picture.pixel(8, top + 30), background) << "no panel frame at the row's left edge";
+  EXPECT_NE(picture.pixel(8, top + 70), background) << "the panel ends before its second row";
+  EXPECT_NE(picture.pixel(70, top + 5 + 12), picture.pixel(4, top + 5 + 12)) << "no list box";
+  const auto rowDrawn = [&](QWidget* control) {
+    const QRect box = control->geometry().translated(control->parentWidget()->pos());
+    int drawn = 0;
+    for (int x = box.left(); x <= box.right(); ++x) drawn += picture.pixel(x, box.center().y()) != background;
+    return drawn;
+  };
+  for (QWidget* control : {static_cast<QWidget*>(Form.StartAtLoginBox), static_cast<QWidget*>(Form.IecIIaChoice),
+                           static_cast<QWidget*>(Form.TruePeakChoice), static_cast<QWidget*>(Form.PeakReadoutBox)}) {
+    EXPECT_GT(rowDrawn(control), 10) << control->metaObject()->className() << " row is empty";
+  }
+  // Top to bottom: the settings panel, the added panels, then the buttons, the last of all.
+  const int designGap = Form.Panel2->geometry().top() - Form.Panel1->geometry().bottom();
+  EXPECT_EQ(Form.InputPanel->geometry().top() - Form.Panel2->geometry().bottom(), designGap);
+  EXPECT_EQ(Form.StandardsPanel->geometry().top() - Form.InputPanel->geometry().bottom(), designGap);
+  const QRect added = Form.StandardsPanel->geometry();
   for (QPushButton* button : {Form.Button1, Form.Button2}) {
     EXPECT_GT(button->geometry().top(), added.bottom());
     EXPECT_EQ(Form.height() - 1 - button->geometry().bottom(), 8) << "not at the dialog's foot";
     EXPECT_EQ(Form.childAt(button->geometry().center()), button);
+  }
+  // Every control of the panel lies inside it, clear of the others.
+  const QList<QWidget*> rows = Form.StandardsPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* control : rows) {
+    EXPECT_TRUE(Form.StandardsPanel->rect().adjusted(2, 2, -2, -2).contains(control->geometry()))
+        << control->metaObject()->className() << " leaves the panel";
+    for (QWidget* other : rows) {
+      if (other == control) continue;
+      EXPECT_FALSE(control->geometry().intersects(other->geometry()));
+    }
   }
 }
 

@@ -21,8 +21,7 @@ using test::WaitFor;
 
 // The meter's left bevel strip, (37, 37, 41) on the screen: no other window shows that colour.
 constexpr QRgb BevelSide = qRgb(0x25, 0x25, 0x29);
-// The dialog's OK button, its centre in the dialog's own area: at the dialog's foot.
-const QPoint DialogOk(217 + 32, 468 + 12);
+using test::DialogOkCentre;
 // The dialog's calibration field, its centre in the dialog's own area.
 const QPoint DialogCalibrationField(8 + 196 + 18, 96 + 26 + 12);
 const QString DialogName = QStringLiteral("Peak Programme Meter");
@@ -89,7 +88,7 @@ class OnADesktop : public test::MeterSession {
     Click(WindowPosition(dialog) + DialogCalibrationField, 1);
     Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Tab"),
              QStringLiteral("space")});
-    Click(WindowPosition(dialog) + DialogOk, 1);
+    Click(WindowPosition(dialog) + DialogOkCentre, 1);
     ASSERT_TRUE(WaitFor([] { return !WindowShown(DialogName); }, 5s)) << "OK did not end the dialog";
   }
 
@@ -140,7 +139,7 @@ TEST_F(OnADesktop, AnOnTopMeterStaysAboveAnActivatedWindowAndTheDialogOpensAbove
   const QString dialog = OpenDialog(QPoint(850, 480));
   ASSERT_FALSE(dialog.isEmpty());
   QThread::msleep(500);
-  Click(WindowPosition(dialog) + DialogOk, 1);
+  Click(WindowPosition(dialog) + DialogOkCentre, 1);
   const bool closed = WaitFor([] { return !WindowShown(DialogName); }, 5s);
   if (!closed) Screenshot().save(QDir::current().filePath(QStringLiteral("OnADesktop-dialog.png")));
   EXPECT_TRUE(closed) << "OK could not be clicked: the dialog is under the meter, at "
@@ -167,7 +166,7 @@ TEST_F(OnADesktop, TheDialogReopensWhereItWasTenTimesInARow) {
     QThread::msleep(400);  // the window manager's placement, and any correction, settle
     places.push_back(WindowPosition(dialog));
     if (opening % 2 == 0) {
-      Click(places.back() + DialogOk, 1);
+      Click(places.back() + DialogOkCentre, 1);
     } else {
       RunCommand(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), dialog}, Env);
     }
@@ -270,7 +269,7 @@ TEST_F(OnADesktop, TheMeterAndTheDialogAreFixedSizeAndTheHintsFollowTheLabelStri
   for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
     EXPECT_FALSE(AllowedActions(dialog).contains(QLatin1String(action))) << action;
   }
-  Click(WindowPosition(dialog) + DialogOk, 1);
+  Click(WindowPosition(dialog) + DialogOkCentre, 1);
 }
 
 }  // namespace

@@ -141,8 +141,7 @@ TEST_P(ExitStatus, EndsWithItsStatus) {
       const QString dialog = FindWindow(QStringLiteral("^ Peak Programme Meter$"));
       ASSERT_FALSE(dialog.isEmpty());
       QThread::msleep(300);
-      // "Exit program", its centre in the dialog's own area: at the dialog's foot.
-      Click(WindowPosition(dialog) + QPoint(48 + 40, 468 + 12), 1);
+      Click(WindowPosition(dialog) + test::DialogExitCentre, 1);
       break;
     }
     case Ending::FatalBoxClosed:

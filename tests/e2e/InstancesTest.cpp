@@ -17,8 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::WaitFor;
 
-// The dialog's OK button, its centre in the dialog's own area: at the dialog's foot.
-const QPoint DialogOk(217 + 32, 468 + 12);
+using test::DialogOkCentre;
 
 class SideBySide : public test::MeterSession {
  protected:
@@ -74,7 +73,7 @@ TEST_F(SideBySide, TwoNamedMetersOpenSideBySideAndEachKeepsItsOwnFile) {
   const QString dialog = FindWindowOf(*SecondMeter, QStringLiteral("^ Peak Programme Meter: play$"));
   ASSERT_FALSE(dialog.isEmpty());
   QThread::msleep(400);
-  Click(WindowPosition(dialog) + OnScreen(DialogOk), 1);
+  Click(WindowPosition(dialog) + OnScreen(DialogOkCentre), 1);
   ASSERT_TRUE(WaitFor([] { return !WindowShown(QStringLiteral("Peak Programme Meter: play")); }, 5s))
       << "OK could not be clicked";
   EXPECT_TRUE(WaitFor([&playFile] { return QSettings(playFile, QSettings::IniFormat).contains(QStringLiteral("cal")); }, 3s));

@@ -28,6 +28,11 @@ using namespace std::chrono_literals;
 
 inline QString Binary(const char* path) { return QString::fromUtf8(path); }
 
+// The settings dialog's buttons at its foot, their centres in the dialog's own area: "OK" and
+// "Exit program".
+inline const QPoint DialogOkCentre(217 + 32, 514 + 12);
+inline const QPoint DialogExitCentre(48 + 40, 514 + 12);
+
 // Runs a short command and answers its standard output; fails the test when it fails.
 inline QString RunCommand(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment) {
@@ -249,12 +254,20 @@ class MeterSession : public ::testing::Test {
   // monitor is the default input), in place of the last one.
   static void Play(int amplitudeA, int amplitudeB) {
     StopPlayback();
-    Player = StartPlayer(QStringLiteral("@DEFAULT_SINK@"), amplitudeA, amplitudeB);
+    Player = StartPlayer(QStringLiteral("@DEFAULT_SINK@"), SquareSignal(amplitudeA, amplitudeB));
   }
 
-  // The same into another output, beside what Play plays.
+  // A sine of that frequency and peak level (dB relative to full scale) on both channels, the same
+  // way.
+  static void PlayTone(int frequencyHz, double levelDb) {
+    StopPlayback();
+    Player = StartPlayer(QStringLiteral("@DEFAULT_SINK@"),
+                         QStringLiteral("tone %1 %2 120").arg(frequencyHz).arg(levelDb));
+  }
+
+  // The square wave into another output, beside what Play plays.
   static void PlayInto(const QString& sink, int amplitudeA, int amplitudeB) {
-    Feed = StartPlayer(sink, amplitudeA, amplitudeB);
+    Feed = StartPlayer(sink, SquareSignal(amplitudeA, amplitudeB));
   }
 
   static void StopPlayback() {
@@ -306,17 +319,19 @@ class MeterSession : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<QProcess> StartPlayer(const QString& sink, int amplitudeA, int amplitudeB) {
+  static QString SquareSignal(int amplitudeA, int amplitudeB) {
+    return QStringLiteral("square %1 %2 120").arg(amplitudeA).arg(amplitudeB);
+  }
+
+  // Plays ppm-test-signal with these arguments (two minutes of it) into sink.
+  static std::unique_ptr<QProcess> StartPlayer(const QString& sink, const QString& signal) {
     auto player = std::make_unique<QProcess>();
     player->setProcessEnvironment(Env);
     player->start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"),
-                   QStringLiteral("'%1' square %2 %3 120 | pacat --playback --raw --format=s16le "
-                                  "--rate=48000 --channels=2 --latency-msec=100 --device='%4'")
-                       .arg(Binary(PPM_TEST_SIGNAL))
-                       .arg(amplitudeA)
-                       .arg(amplitudeB)
-                       .arg(sink)});
+                   QStringLiteral("'%1' %2 | pacat --playback --raw --format=s16le "
+                                  "--rate=48000 --channels=2 --latency-msec=100 --device='%3'")
+                       .arg(Binary(PPM_TEST_SIGNAL), signal, sink)});
     EXPECT_TRUE(player->waitForStarted(5000));
     return player;
   }

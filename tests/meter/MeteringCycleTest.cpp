@@ -246,6 +246,172 @@ TEST_F(MeteringCycleTest, TheDialModeIsTakenAsItStandsForEachBuffer) {
   EXPECT_EQ(Rig.Meter.Needles().NeedleB, 8);
 }
 
+// The peak readouts, in the design layout (462 wide): labels' font 16 pt, 21 pixels; the left
+// readout's area from 52 to 115 (its label at 120, a gap of 5, three heights wide), the right one's
+// from 366 (the right label at 340, its height and the gap) to 429; both from the pivot row, 174, to
+// the foot of the strip, here the layout's full height, 210. The recording canvas makes every
+// character 7 pixels wide, so a left text of n characters starts at 115 - 7 n.
+class PeakReadoutCycleTest : public MeteringCycleTest {
+ protected:
+  struct Text {
+    std::int32_t X;
+    std::int32_t Y;
+    std::string String;
+    friend bool operator==(const Text&, const Text&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Text& t) {
+      return out << t.String << " at " << t.X << "," << t.Y;
+    }
+  };
+
+  // The texts drawn in the label strip (below the frame, at 160) since the log was last cleared,
+  // each checked to be drawn as a readout: on the face's black, right after its area was erased,
+  // with no clip.
+  std::vector<Text> ReadoutsDrawn() const {
+    std::vector<Text> texts;
+    const std::vector<test::Recorded> drawings = Rig.Canvas.Drawings();
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+      const test::Recorded& op = drawings[i];
+      if (op.Kind != Op::TextOut || op.Args[1] <= 160) continue;
+      EXPECT_EQ(op.Before.BrushColour, test::Black);
+      EXPECT_EQ(op.Before.FontSizePt, 16);
+      EXPECT_FALSE(op.Before.Clip.has_value());
+      EXPECT_TRUE(i > 0 && drawings[i - 1].Kind == Op::FillRect) << "drawn over the last text";
+      texts.push_back({op.Args[0], op.Args[1], op.Text});
+    }
+    return texts;
+  }
+
+  std::vector<std::vector<std::int32_t>> Erased() const {
+    std::vector<std::vector<std::int32_t>> areas;
+    for (const test::Recorded& op : Rig.Canvas.Drawings()) {
+      if (op.Kind == Op::FillRect) areas.push_back(op.Args);
+    }
+    return areas;
+  }
+
+  void Shown() {
+    Rig.Meter.SetPeakReadout(true);
+    Rig.Meter.PaintFace(DesignWidth, 210);
+    Rig.Canvas.Log.clear();
+  }
+
+  const std::string Dash = "\xE2\x80\x93";
+  const std::vector<std::int32_t> LeftArea{52, 174, 115, 210};
+  const std::vector<std::int32_t> RightArea{366, 174, 429, 210};
+};
+
+TEST_F(PeakReadoutCycleTest, OffItDrawsNothingAnywhere) {
+  Rig.Meter.PaintFace(DesignWidth, 210);
+  Rig.Cycle(30000, 20000);
+  Rig.Meter.RedrawAfterDialog();
+  EXPECT_EQ(Rig.CountOf(Op::FillRect), 1u) << "the face's own fill only";
+  EXPECT_EQ(Rig.CountOf(Op::TextOut), 28u) << "the numerals, twice, only";
+  EXPECT_EQ(Rig.Meter.PeakReadoutText(ReadoutSide::Left), Dash);
+}
+
+TEST_F(PeakReadoutCycleTest, ARepaintDrawsBothDashesBeforeAnySound) {
+  Rig.Meter.SetPeakReadout(true);
+  Rig.Canvas.Log.clear();
+  Rig.Meter.PaintFace(DesignWidth, 210);
+  EXPECT_EQ(ReadoutsDrawn(), (std::vector<Text>{{108, 174, Dash}, {366, 174, Dash}}));
+  EXPECT_EQ(Erased(), (std::vector<std::vector<std::int32_t>>{{0, 0, 462, 210}, LeftArea, RightArea}));
+}
+
+// -6.0 and -12.0 dBFS: 16384 and 8192 of 32768. The texts come after the needles and before the
+// end of the buffer's drawing, and only when they change.
+TEST_F(PeakReadoutCycleTest, ABufferDrawsTheTextsThatChangeAfterTheNeedles) {
+  Shown();
+  Rig.Cycle(16384, -8192);
+  EXPECT_EQ(ReadoutsDrawn(), (std::vector<Text>{{87, 174, "-6.0"}, {366, 174, "-12.0"}}));
+  std::size_t lastClip = 0;
+  std::size_t firstText = 0;
+  for (std::size_t i = 0; i < Rig.Canvas.Log.size(); ++i) {
+    if (Rig.Canvas.Log[i].Kind == Op::ClearClip) lastClip = i;
+    if (Rig.Canvas.Log[i].Kind == Op::FillRect && firstText == 0) firstText = i;
+  }
+  EXPECT_LT(lastClip, firstText);
+  EXPECT_EQ(Rig.Canvas.LogSizeAtBufferEnd, Rig.Canvas.Log.size());
+  // The pen is the needles' still: the next erase lines and lamp outlines take its width.
+  for (std::size_t i = lastClip; i < Rig.Canvas.Log.size(); ++i) {
+    EXPECT_NE(Rig.Canvas.Log[i].Kind, Op::SetPenWidth);
+    EXPECT_NE(Rig.Canvas.Log[i].Kind, Op::SetPenColor);
+  }
+  EXPECT_EQ(Rig.Canvas.State.PenWidthPx, 3);
+  EXPECT_EQ(Rig.Canvas.State.BrushColour, test::Black) << "the numerals' boxes take the brush";
+
+  Rig.Canvas.Log.clear();
+  Rig.Cycle(16384, -8192);
+  Rig.Cycle(1000, 1000);
+  EXPECT_EQ(ReadoutsDrawn(), std::vector<Text>{}) << "no higher level: nothing drawn";
+  Rig.Cycle(32767, 100);
+  EXPECT_EQ(ReadoutsDrawn(), (std::vector<Text>{{87, 174, "-0.0"}})) << "only the left rose";
+}
+
+TEST_F(PeakReadoutCycleTest, WhatChangesTheMeasuredSignalResetsItAndNothingElseDoes) {
+  Shown();
+  const auto left = [this] { return Rig.Meter.PeakReadoutText(ReadoutSide::Left); };
+  const auto measured = [&] {
+    Rig.Cycle(16384, 0);
+    return left() == "-6.0";
+  };
+  ASSERT_TRUE(measured());
+  Rig.Meter.SetDialMode(DialMode::AB);
+  Rig.Meter.SetOverLamps(OverLamps::SamplePeak);
+  Rig.Meter.SetPeakReadout(true);
+  Rig.Meter.SetBallistics(Ballistics::IecIIa);
+  Rig.Meter.SetDecimalSeparator(",");
+  EXPECT_EQ(left(), "-6,0") << "kept through choices that measure the same";
+  Rig.Meter.SetDecimalSeparator(".");
+
+  Rig.Meter.SetDialMode(DialMode::MSMinus6);
+  EXPECT_EQ(left(), Dash) << "the dials show M and S now";
+  Rig.Meter.SetDialMode(DialMode::AB);
+  ASSERT_TRUE(measured());
+  Rig.Meter.SetOverLamps(OverLamps::TruePeak);
+  EXPECT_EQ(left(), Dash) << "the lamps' source is the readouts' too";
+  Rig.Meter.SetOverLamps(OverLamps::SamplePeak);
+  ASSERT_TRUE(measured());
+  Rig.Meter.SetPeakReadout(false);
+  Rig.Meter.SetPeakReadout(true);
+  EXPECT_EQ(left(), Dash) << "shown anew";
+}
+
+TEST_F(PeakReadoutCycleTest, AResetIsDrawnAtOnceAndTurnedOffBothAreasAreErasedOnce) {
+  Shown();
+  Rig.Cycle(16384, -8192);
+  Rig.Canvas.Log.clear();
+  Rig.Meter.ResetPeakReadout();
+  EXPECT_EQ(ReadoutsDrawn(), (std::vector<Text>{{108, 174, Dash}, {366, 174, Dash}}));
+
+  Rig.Cycle(16384, -8192);
+  Rig.Meter.SetPeakReadout(false);
+  Rig.Canvas.Log.clear();
+  Rig.Cycle(16384, -8192);
+  EXPECT_EQ(Erased(), (std::vector<std::vector<std::int32_t>>{LeftArea, RightArea}));
+  EXPECT_EQ(ReadoutsDrawn(), std::vector<Text>{});
+  Rig.Canvas.Log.clear();
+  Rig.Cycle(30000, 30000);
+  Rig.Meter.RedrawAfterDialog();
+  EXPECT_EQ(Erased(), std::vector<std::vector<std::int32_t>>{});
+}
+
+// After the dialog the readouts are drawn again over whatever its closing left, after the numerals
+// and the bevel; turned off in it, they are erased there.
+TEST_F(PeakReadoutCycleTest, TheRedrawAfterTheDialogDrawsThemLast) {
+  Shown();
+  Rig.Cycle(16384, -8192);
+  Rig.Canvas.Log.clear();
+  Rig.Meter.RedrawAfterDialog();
+  const std::vector<test::Recorded> drawings = Rig.Canvas.Drawings();
+  ASSERT_EQ(drawings.size(), 14u + 4u + 4u);
+  EXPECT_EQ(drawings[17].Kind, Op::Polygon);
+  EXPECT_EQ(ReadoutsDrawn().back(), (Text{366, 174, "-12.0"}));
+  Rig.Meter.SetPeakReadout(false);
+  Rig.Canvas.Log.clear();
+  Rig.Meter.RedrawAfterDialog();
+  EXPECT_EQ(Erased(), (std::vector<std::vector<std::int32_t>>{LeftArea, RightArea}));
+}
+
 TEST_F(MeteringCycleTest, ACloseRequestDrainsThreeBuffersWithoutReplacementThenAsksToClose) {
   Rig.Cycle(0, 0);
   const int preparesBefore = Rig.Device.CountOf(WaveCall::PrepareHeader);

@@ -85,6 +85,12 @@ void RecordingCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view t
   Record(Op::TextOut, {x, y}, std::string(text));
 }
 
+std::int32_t RecordingCanvas::TextWidth(std::string_view text) {
+  std::int32_t characters = 0;
+  for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+  return characters * TextWidthPerCharacterPx;
+}
+
 void RecordingCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,
                                std::int32_t y2) {
   Record(Op::FillRect, {x1, y1, x2, y2});

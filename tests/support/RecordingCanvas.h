@@ -60,6 +60,10 @@ class RecordingCanvas : public MeterCanvas {
   void Polygon(std::span<const Point> points) override;
   void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  // Every character (a UTF-8 code point) as wide as TextWidthPerCharacterPx, whatever the font:
+  // a figure a test can work with. A question, not a drawing: nothing is recorded.
+  std::int32_t TextWidth(std::string_view text) override;
+  static constexpr std::int32_t TextWidthPerCharacterPx = 7;
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;

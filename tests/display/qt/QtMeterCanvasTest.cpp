@@ -5,6 +5,7 @@
 #include <array>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 
 #include "display/FontSize.h"
@@ -377,6 +378,44 @@ TEST(FontPixelSizeTest, PointsAt96DotsPerInchRoundedAndBounded) {
 TEST(FontPixelSizeTest, ArialResolvesToAFaceWithArialsMetrics) {
   // Without fonts-liberation fontconfig would put some other face, with other cells, on the dial.
   EXPECT_EQ(QFontInfo(QFont(QStringLiteral("arial"))).family(), QStringLiteral("Liberation Sans"));
+}
+
+// The canvas keeps the font it made until the name or the size changes: every text must still come
+// out in the font set at that moment, also after the painter on the surface was ended and begun
+// again, and TextWidth must be the advance TextOut gives the text's box.
+TEST(TextFontTest, EveryTextIsDrawnAndMeasuredInTheFontSetForIt) {
+  struct Step {
+    const char* Name;
+    std::int32_t Points;
+    const char* Text;
+  };
+  const Step steps[] = {{"arial", 16, "7"},        {"arial", 16, "-12.5"}, {"arial", 10, "-12.5"},
+                        {"Liberation Serif", 10, "4"}, {"arial", 10, "4"},     {"arial", 16, "4"}};
+  QImage reused(200, 40, QImage::Format_RGB32);
+  QtMeterCanvas canvas(reused);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.Name) + " " + std::to_string(step.Points) + " " + step.Text);
+    QImage fresh(200, 40, QImage::Format_RGB32);
+    for (QImage* image : {&reused, &fresh}) image->fill(Qt::red);
+    QtMeterCanvas reference(fresh);
+    for (QtMeterCanvas* c : {&canvas, &reference}) {
+      c->SetFontName(step.Name);
+      c->SetFontSize(step.Points);
+      c->SetFontColor(0xFFFFFF);
+      c->SetBrushColor(0x000000);
+      c->TextOut(3, 2, step.Text);
+    }
+    canvas.Release();  // the next step begins a new painter on the reused surface
+    reference.Release();
+    EXPECT_EQ(reused, fresh);
+    QFont font(QString::fromLatin1(step.Name));
+    font.setPixelSize(FontPixelSize(step.Points));
+    const int advance = QFontMetrics(font).horizontalAdvance(QString::fromLatin1(step.Text));
+    EXPECT_EQ(canvas.TextWidth(step.Text), advance);
+    // The opaque box is exactly that wide: black from x 3 to 3 + advance, red after it.
+    EXPECT_EQ(fresh.pixel(3 + advance - 1, 3), qRgb(0, 0, 0));
+    EXPECT_EQ(fresh.pixel(3 + advance, 3), qRgb(255, 0, 0));
+  }
 }
 
 TEST(MeterPictureTest, SavesTheFaceWithNeedlesAndALitLamp) {
