@@ -124,6 +124,7 @@ void RunningMeter::SetPeakReadout(bool shown) {
 
 void RunningMeter::ResetPeakReadout() {
   Peaks.Reset();
+  Levels.DropPendingTruePeak();
   ReadoutStale = true;
   DrawPeakReadouts();
 }

@@ -57,6 +57,9 @@ class DialLevels {
   void MeasureTruePeak(bool always);
   // Needles to 0 and nothing remembered, as at the meter window's creation.
   void Reset();
+  // The true peaks of the frames given so far, still in the oversampling's filter, are never
+  // reported: for a highest peak since a reset that counts nothing from before it.
+  void DropPendingTruePeak() { TruePeaks.DropPending(); }
   // After the last buffer of a programme (the end of a file): the true peaks the oversampling's
   // filter still holds. Nothing while true peak is not measured.
   ChannelPeaks FinishTruePeak();

@@ -395,6 +395,25 @@ TEST_F(PeakReadoutCycleTest, AResetIsDrawnAtOnceAndTurnedOffBothAreasAreErasedOn
   EXPECT_EQ(Erased(), std::vector<std::vector<std::int32_t>>{});
 }
 
+// The true peak's oversampling holds some 13 ms of sound: a reset must not let the loud sound
+// before it come out of the filter afterwards and stand as the highest level since the reset.
+TEST_F(PeakReadoutCycleTest, ATruePeakResetCountsNothingOfTheSoundBeforeIt) {
+  Rig.Meter.SetOverLamps(OverLamps::TruePeak);
+  Shown();
+  for (int i = 0; i < 8; ++i) Rig.Cycle(30000, 30000);
+  // -0.8 dBFS, and its onset's ringing above that.
+  ASSERT_GT(std::stod(Rig.Meter.PeakReadoutText(ReadoutSide::Left)), -1.0);
+  Rig.Meter.ResetPeakReadout();
+  for (int i = 0; i < 8; ++i) Rig.Cycle(0, 0);
+  // Silence after the reset reads as silence, up to the ringing of the edge into it.
+  for (const ReadoutSide side : {ReadoutSide::Left, ReadoutSide::Right}) {
+    const std::string text = Rig.Meter.PeakReadoutText(side);
+    if (text != Dash) {
+      EXPECT_LT(std::stod(text), -15.0) << text;
+    }
+  }
+}
+
 // After the dialog the readouts are drawn again over whatever its closing left, after the numerals
 // and the bevel; turned off in it, they are erased there.
 TEST_F(PeakReadoutCycleTest, TheRedrawAfterTheDialogDrawsThemLast) {
