@@ -239,6 +239,7 @@ TEST_F(AnalyseLoudness, TheDialsChoicesLeaveTheLoudnessAsItIs) {
             Float + QStringList{QStringLiteral("--rate"), QStringLiteral("44100"),
                                 QStringLiteral("--gains"), QStringLiteral("1,0"), Tone(-20, 5)});
   const QJsonObject plain = Json(path);
+  Record("integrated_lufs", Loudness(plain).IntegratedLufs);
   ExpectFigure(Loudness(plain), Integrated(-23.01));
   for (const QStringList& options :
        {QStringList{QStringLiteral("--dials"), QStringLiteral("ms6")},
@@ -281,6 +282,11 @@ TEST_P(AnalyseLoudnessTrace, EachRowReadsTheWindowsAtItsTime) {
   const double twoThirds = -23.0 + 10.0 * std::log10(2.0 / 3.0);
   for (const TraceLine& row : rows) {
     const double t = row.Seconds;
+    for (const double at : {1.0125, 1.2, 3.0, 5.0}) {
+      if (std::abs(t - at) > 1e-9) continue;
+      Record("momentary_lufs at " + std::to_string(at), row.MomentaryLufs);
+      Record("short_term_lufs at " + std::to_string(at), row.ShortTermLufs);
+    }
     // Over silence the momentary window is undefined; the short-term one until it has filled.
     EXPECT_EQ(row.MomentaryLufs.has_value(), t > 1.0 + 1e-9) << "at " << t << " s";
     EXPECT_EQ(row.ShortTermLufs.has_value(), t >= 3.0 - 1e-9) << "at " << t << " s";
