@@ -78,7 +78,7 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
 
   if (result.Channels > 2) {
     Note(settings.File + ": " + std::to_string(result.Channels) +
-         " channels; the dials meter the first two.");
+         " channels; the dials and the loudness meter the first two.");
   }
   if (result.ClippedSamples > 0) {
     Note(settings.File + ": " + std::to_string(result.ClippedSamples) +

@@ -102,6 +102,40 @@ std::string ReadingCell(double level, double calibrationDb) {
   return Fixed(*decibels, 1, true) + " dB  mark " + Fixed(MarkNumber(*decibels), 1);
 }
 
+// Which of the file's channels the loudness measured.
+std::string LoudnessChannels(std::int32_t channels) {
+  if (channels == 1) return "the one channel, as mono";
+  if (channels == 2) return "both channels";
+  return "channels 1 and 2 of " + std::to_string(channels);
+}
+
+// The loudness block under the dials: a title, then a line per figure; "none" where the standard
+// leaves a figure undefined.
+std::string LoudnessTable(const AnalysisResult& result) {
+  const LoudnessReading& loudness = result.Loudness;
+  const auto line = [](std::string_view label, const std::optional<double>& value,
+                       std::string_view unit) {
+    return PaddedRight(std::string(label), 20) +
+           (value ? PaddedLeft(Fixed(*value, 1), 6) + " " + std::string(unit)
+                  : PaddedLeft("none", 6)) +
+           "\n";
+  };
+  return "Loudness (EBU R 128), " + LoudnessChannels(result.Channels) + "\n" +
+         line("Integrated", loudness.IntegratedLufs, "LUFS") +
+         line("Range", loudness.RangeLu, "LU") +
+         line("Highest momentary", loudness.MaxMomentaryLufs, "LUFS") +
+         line("Highest short-term", loudness.MaxShortTermLufs, "LUFS") +
+         line("True peak", loudness.TruePeakDbtp, "dBTP");
+}
+
+std::string LoudnessJson(const LoudnessReading& loudness) {
+  return "{\"integrated_lufs\": " + JsonNumber(loudness.IntegratedLufs, 2) +
+         ", \"range_lu\": " + JsonNumber(loudness.RangeLu, 2) +
+         ", \"momentary_max_lufs\": " + JsonNumber(loudness.MaxMomentaryLufs, 2) +
+         ", \"short_term_max_lufs\": " + JsonNumber(loudness.MaxShortTermLufs, 2) +
+         ", \"true_peak_dbtp\": " + JsonNumber(loudness.TruePeakDbtp, 2) + "}";
+}
+
 }  // namespace
 
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result) {
@@ -131,7 +165,7 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
               PaddedLeft(ReadingCell(summary.HighestLevel, settings.CalibrationDb), Widths[3]) +
               PaddedLeft(std::to_string(summary.Overs), Widths[4]) + "\n";
   }
-  return report;
+  return report + "\n" + LoudnessTable(result);
 }
 
 std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& result) {
@@ -155,18 +189,25 @@ std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& r
             ", \"ppm_max_mark\": " + JsonNumber(mark, 1) +
             ", \"overs\": " + std::to_string(summary.Overs) + "}";
   }
-  return json + "]}\n";
+  return json + "], \"loudness\": " + LoudnessJson(result.Loudness) + "}\n";
 }
 
-std::string TraceHeader() { return "time_s,reading_a_db,reading_b_db,lamp_a,lamp_b\n"; }
+std::string TraceHeader() {
+  return "time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs\n";
+}
 
 std::string TraceLine(const TraceRow& row, double calibrationDb) {
   const auto reading = [calibrationDb](double level) {
     const std::optional<double> decibels = DecibelsOverMark4(level, calibrationDb);
     return decibels ? Fixed(*decibels, 2) : std::string("-inf");
   };
+  // A loudness window left undefined is an empty field.
+  const auto loudness = [](const std::optional<double>& lufs) {
+    return lufs ? Fixed(*lufs, 2) : std::string();
+  };
   return Fixed(row.Seconds, 4) + "," + reading(row.LevelA) + "," + reading(row.LevelB) + "," +
-         (row.LampA ? "1" : "0") + "," + (row.LampB ? "1" : "0") + "\n";
+         (row.LampA ? "1" : "0") + "," + (row.LampB ? "1" : "0") + "," +
+         loudness(row.MomentaryLufs) + "," + loudness(row.ShortTermLufs) + "\n";
 }
 
 }  // namespace ppm

@@ -9,18 +9,22 @@
 
 namespace ppm {
 
-// A few lines: the file, the choices, then one row per dial.
+// A few lines: the file, the choices, then one row per dial, then the file's loudness, a line per
+// figure.
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result);
 
 // {"file", "rate", "frames", "ballistics", "calibration_db", "lamps", "dials": [{"name",
-// "sample_peak_dbfs", "true_peak_dbtp", "ppm_max_db", "ppm_max_mark", "overs"}, ...]} on one line,
-// with null for a level of silence. file is in UTF-8.
+// "sample_peak_dbfs", "true_peak_dbtp", "ppm_max_db", "ppm_max_mark", "overs"}, ...], "loudness":
+// {"integrated_lufs", "range_lu", "momentary_max_lufs", "short_term_max_lufs", "true_peak_dbtp"}}
+// on one line, with null for a level of silence and for a loudness figure left undefined. file is
+// in UTF-8.
 std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& result);
 
 // The trace's first line, naming the columns.
 std::string TraceHeader();
-// One row: time_s,reading_a_db,reading_b_db,lamp_a,lamp_b; readings relative to mark 4 at
-// calibrationDb, -inf for silence; lamps 1 lit, 0 dark.
+// One row: time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs;
+// readings relative to mark 4 at calibrationDb, -inf for silence; lamps 1 lit, 0 dark; the
+// loudness windows empty where undefined.
 std::string TraceLine(const TraceRow& row, double calibrationDb);
 
 }  // namespace ppm

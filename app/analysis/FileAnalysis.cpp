@@ -8,6 +8,7 @@
 
 #include "app/analysis/AnalysisError.h"
 #include "app/analysis/BufferAssembler.h"
+#include "app/analysis/FileLoudness.h"
 #include "app/analysis/RateConverter.h"
 #include "app/analysis/SoundFileReader.h"
 #include "capture/CaptureFormat.h"
@@ -41,7 +42,9 @@ void AddPeaks(const DialLevelsReading& reading, std::array<DialSummary, 2>& dial
 // shared hold, each lamp's level from the reading), the highest readings, and the trace's rows.
 class NeedleWatch {
  public:
-  NeedleWatch(SampleRate rate, const TraceFunction& trace) : Rate(rate), Trace(trace) {}
+  // loudness gives each row its loudness windows; it outlives the watch.
+  NeedleWatch(SampleRate rate, const TraceFunction& trace, FileLoudness& loudness)
+      : Rate(rate), Trace(trace), Loudness(loudness) {}
 
   void Add(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) {
     const LampActions actions =
@@ -79,12 +82,15 @@ class NeedleWatch {
 
   void WriteRow() {
     ++NextRow;
+    const LoudnessWindows windows = Loudness.Row(NextRow);
     Trace(TraceRow{static_cast<double>(NextRow) / static_cast<double>(RowsPerSecond),
-                   Last.Dials.LevelA, Last.Dials.LevelB, LitA, LitB});
+                   Last.Dials.LevelA, Last.Dials.LevelB, LitA, LitB, windows.MomentaryLufs,
+                   windows.ShortTermLufs});
   }
 
   SampleRate Rate;
   const TraceFunction& Trace;
+  FileLoudness& Loudness;
   HoldCount Hold;
   bool LitA = false;  // the lamps as drawn: dark until an action lights them
   bool LitB = false;
@@ -119,7 +125,10 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   DialLevels fileLevels(SampleRate{fileRate}, table, settings.Needles);
   fileLevels.SetOverLamps(settings.Lamps);
   fileLevels.MeasureTruePeak(true);
-  NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, trace);
+  // The loudness of the file's own frames, at its own rate; the trace's windows row by row.
+  FileLoudness loudness(SampleRate{fileRate}, result.Channels == 1,
+                        trace ? RowsPerSecond : std::int64_t{0});
+  NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, trace, loudness);
   BufferAssembler fileBuffers([&](BufferAssembler::Block block) {
     const DialLevelsReading reading = fileLevels.Process(block, settings.Dials, divisor);
     AddPeaks(reading, result.Dials);
@@ -142,9 +151,13 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
     const std::size_t frames = file.ReadStereo(stereo);
     if (frames == 0) break;
     const std::span<const float> read(stereo.data(), 2 * frames);
+    // The loudness first: the rows the buffers write read its windows.
+    loudness.Add(read);
     fileBuffers.Add(read);
     if (converter) copyBuffers.Add(converter->Convert(read));
   }
+  // Of the file's frames alone, the true peak's tail included: no padding.
+  result.Loudness = loudness.Finish();
   // A last partial buffer is metered padded with silence, as a recording that stopped there.
   fileBuffers.Finish();
   // The true peaks of the file's last milliseconds, still in the oversampling's filter.

@@ -7,15 +7,20 @@
 // them a file at another rate is metered as a copy converted to 48 kHz; the IEC Type IIa
 // ballistics state their time in seconds and meter the file at its own rate. Either way the
 // sample and true peaks are those of the file's own samples.
+//
+// Beside the dials, the file's loudness after EBU R 128, of the file's own frames as floats at its
+// own rate (see FileLoudness).
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/Ballistics.h"
 #include "core/DialMode.h"
 #include "meter/levels/DialLevels.h"
+#include "meter/levels/ProgrammeLoudness.h"
 
 namespace ppm {
 
@@ -45,18 +50,24 @@ struct AnalysisResult {
   std::array<DialSummary, 2> Dials;     // left (A or M), right (B or S)
   std::int64_t ClippedSamples = 0;      // the file's samples beyond 16 bits, clipped
   std::int64_t ClippedCopySamples = 0;  // the same in the 48 kHz copy
+  // The whole file's loudness: integrated, range, the highest momentary and short-term values
+  // and the true peak (the momentary and short-term fields hold the file's last windows).
+  LoudnessReading Loudness;
 };
 
 // One row of the trace every 12.5 ms of the file's time. A row holds the needles' readings and
 // the lamps as they stand after the buffer in which the row's time falls (the first buffer that
 // ends at or after it); at 48 kHz that is one row per buffer. Rows go on to the end of the last
-// buffer, the file's end rounded up to whole buffers.
+// buffer, the file's end rounded up to whole buffers. The loudness windows are those at the row's
+// time itself, of the file's own frames (for a row past the file's end, at its end).
 struct TraceRow {
   double Seconds = 0.0;  // the row's time: the end of its 12.5 ms
   double LevelA = 0.0;   // each needle's reading, 32768 full scale
   double LevelB = 0.0;
   bool LampA = false;  // each lamp lit
   bool LampB = false;
+  std::optional<double> MomentaryLufs;  // empty where undefined
+  std::optional<double> ShortTermLufs;
 };
 using TraceFunction = std::function<void(const TraceRow&)>;
 

@@ -68,7 +68,8 @@ TEST_F(AnalyseFiles, OfThreeChannelsTheFirstTwoAreMeteredAndStandardErrorSaysSo)
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(
       run.Errors,
-      QStringLiteral("ppm-meter: %1: 3 channels; the dials meter the first two.\n").arg(path));
+      QStringLiteral("ppm-meter: %1: 3 channels; the dials and the loudness meter the first two.\n")
+          .arg(path));
   const QJsonObject analysis = Json(path);
   ExpectNear(Dial(analysis, 0).SamplePeak, -10.0, 0.01);
   ExpectNear(Dial(analysis, 1).SamplePeak, -16.02, 0.01);
@@ -155,6 +156,17 @@ TEST_F(AnalyseFiles, TheTableNamesTheFileTheChoicesAndTheDials) {
   EXPECT_TRUE(lines[7].startsWith(QStringLiteral("A "))) << lines[7].toStdString();
   EXPECT_TRUE(lines[7].contains(QStringLiteral("-10.0 dBFS"))) << lines[7].toStdString();
   EXPECT_TRUE(lines[8].startsWith(QStringLiteral("B "))) << lines[8].toStdString();
+  // The file's loudness under the dials: 1 s of tone fills no 3 s window, so the range and the
+  // highest short-term value are undefined.
+  ASSERT_GE(lines.size(), 16);
+  EXPECT_EQ(lines.mid(9, 7),
+            (QStringList{QString(), QStringLiteral("Loudness (EBU R 128), both channels"),
+                         QStringLiteral("Integrated           -10.0 LUFS"),
+                         QStringLiteral("Range                 none"),
+                         QStringLiteral("Highest momentary    -10.0 LUFS"),
+                         QStringLiteral("Highest short-term    none"),
+                         QStringLiteral("True peak            -10.0 dBTP")}))
+      << run.Output.toStdString();
 }
 
 TEST_F(AnalyseFiles, AFloatFileBeyondFullScaleIsClippedAndStandardErrorSaysSo) {

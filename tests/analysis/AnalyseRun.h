@@ -34,6 +34,8 @@ struct TraceLine {
   double ReadingB = 0.0;
   bool LampA = false;
   bool LampB = false;
+  std::optional<double> MomentaryLufs;  // nothing where the field is empty
+  std::optional<double> ShortTermLufs;
 };
 
 // The levels of one dial in --json; nothing where the JSON holds null.
@@ -41,6 +43,11 @@ struct JsonDial {
   QString Name;
   std::optional<double> SamplePeak, TruePeak, ReadingDb, ReadingMark;
   int Overs = -1;
+};
+
+// The file's loudness in --json; nothing where the JSON holds null.
+struct JsonLoudness {
+  std::optional<double> IntegratedLufs, RangeLu, MomentaryMaxLufs, ShortTermMaxLufs, TruePeakDbtp;
 };
 
 // Mark 6's level relative to mark 4 on the face: index 1626 against 653.
@@ -99,7 +106,8 @@ class AnalyseRunTest : public testing::Test {
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.Output.toStdString();
     EXPECT_TRUE(document.isObject()) << run.Output.toStdString();
     const QJsonObject object = document.object();
-    for (const char* key : {"file", "rate", "frames", "ballistics", "calibration_db", "dials"}) {
+    for (const char* key :
+         {"file", "rate", "frames", "ballistics", "calibration_db", "dials", "loudness"}) {
       EXPECT_TRUE(object.contains(QLatin1String(key))) << key << " in " << run.Output.toStdString();
     }
     EXPECT_EQ(object.value(QStringLiteral("dials")).toArray().size(), 2);
@@ -126,6 +134,20 @@ class AnalyseRunTest : public testing::Test {
     return d;
   }
 
+  // The loudness of a JSON object.
+  static JsonLoudness Loudness(const QJsonObject& analysis) {
+    const QJsonObject object = analysis.value(QStringLiteral("loudness")).toObject();
+    EXPECT_EQ(object.size(), 5);
+    const auto figure = [&object](const char* key) -> std::optional<double> {
+      const QJsonValue value = object.value(QLatin1String(key));
+      EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
+      if (value.isNull()) return std::nullopt;
+      return value.toDouble();
+    };
+    return JsonLoudness{figure("integrated_lufs"), figure("range_lu"), figure("momentary_max_lufs"),
+                        figure("short_term_max_lufs"), figure("true_peak_dbtp")};
+  }
+
   // `--analyse path --trace` with more options, row by row after the header.
   std::vector<TraceLine> Trace(const QString& path, const QStringList& options = {}) const {
     const ProgramRun run =
@@ -134,17 +156,26 @@ class AnalyseRunTest : public testing::Test {
     QStringList lines = run.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_FALSE(lines.isEmpty());
     if (lines.isEmpty()) return {};
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("time_s,reading_a_db,reading_b_db,lamp_a,lamp_b"));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,"
+                                                "momentary_lufs,short_term_lufs"));
     std::vector<TraceLine> rows;
     for (const QString& line : lines) {
       const QStringList fields = line.split(QLatin1Char(','));
-      EXPECT_EQ(fields.size(), 5) << line.toStdString();
-      if (fields.size() != 5) continue;
+      EXPECT_EQ(fields.size(), 7) << line.toStdString();
+      if (fields.size() != 7) continue;
       const auto reading = [](const QString& field) {
         return field == QLatin1String("-inf") ? -HUGE_VAL : field.toDouble();
       };
+      const auto loudness = [&line](const QString& field) -> std::optional<double> {
+        if (field.isEmpty()) return std::nullopt;
+        bool number = false;
+        const double value = field.toDouble(&number);
+        EXPECT_TRUE(number) << line.toStdString();
+        return value;
+      };
       rows.push_back(TraceLine{fields[0].toDouble(), reading(fields[1]), reading(fields[2]),
-                               fields[3] == QLatin1String("1"), fields[4] == QLatin1String("1")});
+                               fields[3] == QLatin1String("1"), fields[4] == QLatin1String("1"),
+                               loudness(fields[5]), loudness(fields[6])});
     }
     return rows;
   }
