@@ -223,8 +223,21 @@ void TForm1::ApplyHeight() {
   Running.PlaceLoudnessStrip(place);
 }
 
+std::int32_t TForm1::LabelStripFoot() const {
+  // The label strip ends where the full window's client area does. In a meter narrower than about
+  // 230 pixels the M-S button, 20 pixels tall at every size, and the channel labels reach further,
+  // and the full window alone cuts them; the loudness strip below shows them whole.
+  std::int32_t foot = WindowLayout.HeightFull - 2 * BorderWidthPx;
+  for (const QWidget* control : {static_cast<const QWidget*>(Label2),
+                                 static_cast<const QWidget*>(Label3),
+                                 static_cast<const QWidget*>(MSbutton)}) {
+    foot = std::max(foot, control->geometry().bottom() + 1 - BorderWidthPx);
+  }
+  return foot;
+}
+
 std::int32_t TForm1::LoudnessStripTop() const {
-  if (Settings.ShowMS) return WindowLayout.HeightFull - 2 * BorderWidthPx;
+  if (Settings.ShowMS) return LabelStripFoot();
   // Where the compact window ends, just below the frame; below the needles' clip also in a meter
   // narrower than any the dialog offers, whose compact window ends inside it.
   return std::max(WindowLayout.HeightCompact - 2 * BorderWidthPx, WindowLayout.ClipBottom);
@@ -243,9 +256,12 @@ bool TForm1::ApplyLoudness() {
     // The strip stays off; the meter goes on without it.
     ShowDefaultErrorBox(QString::fromStdString(error.what()));
   }
-  const std::int32_t stripPx = Running.LoudnessStripShown() ? StripPlan.HeightPx : 0;
+  // Below the label strip the strip reaches lowest: the compact window's strip lies above that.
+  const std::int32_t rows = Running.LoudnessStripShown()
+                                ? LabelStripFoot() + StripPlan.HeightPx
+                                : WindowLayout.HeightFull - 2 * BorderWidthPx;
   const QSize size(std::max(1, DevicePixels(WindowLayout.MeterWidth - 2 * BorderWidthPx)),
-                   std::max(1, DevicePixels(WindowLayout.HeightFull - 2 * BorderWidthPx + stripPx)));
+                   std::max(1, DevicePixels(rows)));
   if (SurfaceImage.size() == size) return false;
   // The canvas lets go of the old pixels before they go.
   Canvas.Release();

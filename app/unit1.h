@@ -104,6 +104,8 @@ class TForm1 : public QWidget {
   // surface was made anew (it then holds nothing until the face is painted).
   bool ApplyLoudness();
   void AllocateSurface();
+  // The first surface row below the label strip and its controls, in logical pixels.
+  std::int32_t LabelStripFoot() const;
   // The first surface row of the loudness strip, in logical pixels: below the label strip, or below
   // the frame where the label strip is hidden.
   std::int32_t LoudnessStripTop() const;

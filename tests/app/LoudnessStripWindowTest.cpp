@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -132,13 +133,23 @@ class LoudnessStripOnScreen : public LoudnessStripWindow, public testing::WithPa
 
 // The window grows by the strip below the label strip; a double-click hides the label strip and
 // the loudness strip moves up below the frame, keeping its height; the hints follow every change.
+// Where the M-S button and the labels reach below the full window (a meter narrower than about
+// 230 pixels, whose full window cuts them), the strip starts below them.
 TEST_P(LoudnessStripOnScreen, TheWindowGrowsByTheStripWhereverTheLabelStripIsAndTheHintsFollow) {
   StartWith(true);
   const MeterGeometry& layout = Form1->Layout();
   const int strip = Plan().HeightPx;
-  EXPECT_EQ(Form1->size(), QSize(Width(), layout.HeightFull + strip));
+  int controlsFoot = layout.HeightFull - 2;
+  for (const QWidget* control : {static_cast<QWidget*>(Form1->Label2), static_cast<QWidget*>(Form1->Label3),
+                                 static_cast<QWidget*>(Form1->MSbutton)}) {
+    controlsFoot = std::max(controlsFoot, control->geometry().bottom() + 1);
+  }
+  if (Width() >= 240) {
+    EXPECT_EQ(controlsFoot, layout.HeightFull - 2) << "the full window cuts a control";
+  }
+  EXPECT_EQ(Form1->size(), QSize(Width(), controlsFoot + strip + 2));
   EXPECT_TRUE(Fixed());
-  EXPECT_EQ(Form1->LoudnessStripArea(), QRect(2, layout.HeightFull - 2, Width() - 4, strip));
+  EXPECT_EQ(Form1->LoudnessStripArea(), QRect(2, controlsFoot, Width() - 4, strip));
   EXPECT_EQ(Shown(), Expected(&Undefined));
 
   QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
@@ -152,7 +163,7 @@ TEST_P(LoudnessStripOnScreen, TheWindowGrowsByTheStripWhereverTheLabelStripIsAnd
 
   QTest::mouseDClick(Form1.get(), Qt::LeftButton, {}, SurfacePoint());
   Settle();
-  EXPECT_EQ(Form1->height(), layout.HeightFull + strip);
+  EXPECT_EQ(Form1->height(), controlsFoot + strip + 2);
   EXPECT_TRUE(Fixed());
   EXPECT_FALSE(Form1->Label2->isHidden());
   ASSERT_NE(Form1->windowHandle(), nullptr);
@@ -227,7 +238,8 @@ TEST_P(LoudnessStripOnScreen, OffTheWindowIsAsWithoutTheStripSizeAndPixels) {
   EXPECT_EQ(Shown(), Expected(nullptr));
 
   Choose(true, 0);
-  EXPECT_EQ(Form1->size(), QSize(Width(), layout.HeightFull + Plan().HeightPx));
+  EXPECT_EQ(Form1->size().height(), Form1->LoudnessStripArea().bottom() + 1 + 2);
+  EXPECT_EQ(Form1->LoudnessStripArea().height(), Plan().HeightPx);
   EXPECT_TRUE(Fixed());
   EXPECT_EQ(Shown(), Expected(&Undefined));
   Choose(false, 0);
