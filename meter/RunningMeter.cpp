@@ -53,9 +53,11 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   const DialLevelsReading levels = Levels.Process(
       std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows, divisor);
   const DialReading& reading = levels.Dials;
-  // The loudness of the channels as recorded, whatever the dials show.
+  // The loudness of the channels as recorded, whatever the dials show. A buffer handed back after
+  // a close request holds sound only as far as the device got, and beyond that whatever its block
+  // held before: the strip, which would keep it in its integrated value and its peak, takes none.
   const bool loudnessRead =
-      Loudness &&
+      Loudness && !CaptureStatus.Closing &&
       Loudness->AddBuffer(std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes));
 
   // Released before anything is drawn or a replacement allocated: never more than three

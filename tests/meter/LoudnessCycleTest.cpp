@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "display/Colours.h"
 #include "meter/RunningMeter.h"
 #include "tests/meter/MeterRig.h"
-#include "tests/support/FrameEncoder.h"
+#include "tests/levels/ToneSequence.h"
 
 namespace ppm {
 namespace {
@@ -32,23 +31,11 @@ const std::string Dash = "\xE2\x80\x93";
 constexpr LoudnessStripPlace BelowLabels{0, 206, 458, 224, 9, LoudnessStripForm::OneLine};
 constexpr LoudnessStripPlace BelowFrame{0, 160, 458, 178, 9, LoudnessStripForm::OneLine};
 
-// A 1 kHz sine at -23 dBFS on both channels, one buffer after another, its phase running on.
-class EbuTone {
- public:
-  std::array<std::byte, BufferBytes> Next() {
-    std::array<std::byte, BufferBytes> block{};
-    const double amplitude = 32768.0 * std::pow(10.0, -23.0 / 20.0);
-    for (std::size_t k = 0; k < FramesPerBuffer; ++k, ++Frame) {
-      const auto sample = static_cast<std::int16_t>(
-          std::lround(amplitude * std::sin(2.0 * 3.141592653589793 * 1000.0 * Frame / 48000.0)));
-      test::PutFrame(block, k, sample, sample);
-    }
-    return block;
-  }
-
- private:
-  long long Frame = 0;
-};
+// The next buffer of a 1 kHz sine at -23 dBFS on both channels, its phase running on.
+std::array<std::byte, BufferBytes> NextBuffer(test::ToneSequence& tone) {
+  std::array<double, 2 * FramesPerBuffer> frames{};
+  return test::CaptureBuffer(frames, tone.Fill(frames));
+}
 
 class LoudnessCycleTest : public ::testing::Test {
  protected:
@@ -63,7 +50,7 @@ class LoudnessCycleTest : public ::testing::Test {
   }
 
   void Tone(int buffers) {
-    for (int i = 0; i < buffers; ++i) Rig.Cycle(Tone_.Next());
+    for (int i = 0; i < buffers; ++i) Rig.Cycle(NextBuffer(Tone_));
   }
 
   // What was drawn at or below a surface row since the log was last cleared.
@@ -84,7 +71,7 @@ class LoudnessCycleTest : public ::testing::Test {
   }
 
   MeterRig Rig;
-  EbuTone Tone_;
+  test::ToneSequence Tone_{{test::Tone(60.0, -23)}};
   int Readings = 0;
 };
 
@@ -161,9 +148,9 @@ TEST_F(LoudnessCycleTest, MeasuresTheChannelsAsRecordedWhateverTheDialsShow) {
   Shown();
   other.Meter.SetDialMode(DialMode::MSMinus6);
   other.Meter.SetLoudnessStrip(true);
-  EbuTone tone;
+  test::ToneSequence tone({test::Tone(1.0, -23)});
   for (int i = 0; i < 40; ++i) {
-    const auto block = tone.Next();
+    const auto block = NextBuffer(tone);
     Rig.Cycle(block);
     other.Cycle(block);
   }
@@ -211,6 +198,25 @@ TEST_F(LoudnessCycleTest, BelowTheFrameTheStripKeepsThePeakReadoutsOffItsRows) {
     if (op.Kind == Op::TextOut && op.Args[1] == 174) readouts.push_back(op.Text);
   }
   EXPECT_EQ(readouts, (std::vector<std::string>{"-6.0", "-12.0"}));
+}
+
+// After a close request the device hands its buffers back partly filled, the rest of each block as
+// it was (here: full scale): the strip measures none of them.
+TEST_F(LoudnessCycleTest, TheBuffersOfTheDrainAreNotMeasured) {
+  Shown();
+  // Five buffers past a reading: the three of the drain would complete the next one.
+  Tone(37);
+  ASSERT_EQ(Rig.Meter.Strip()->Text(F::TruePeak), "TP " + Minus + "23.0 dBTP");
+  EXPECT_FALSE(Rig.Meter.CloseQuery());
+  ASSERT_EQ(Rig.Events.Pending.size(), 3U);
+  Rig.Meter.SetLoudnessWatcher([this] { ++Readings; });
+  for (int i = 0; i < 3; ++i) {
+    std::fill_n(Rig.Events.Pending.front()->Block.get(), BufferBytes, std::byte{0x7F});
+    Rig.RunPosted();
+  }
+  EXPECT_EQ(Readings, 0);
+  EXPECT_EQ(Rig.Meter.Strip()->Text(F::TruePeak), "TP " + Minus + "23.0 dBTP");
+  EXPECT_EQ(Rig.CloseRequests, 1) << "the drain ran to its end";
 }
 
 // However it is placed, the strip stays below the needles' clip, which holds the lamps too.
