@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <iterator>
 
 #include "app/AutostartEntry.h"
 #include "app/MeterIcon.h"
@@ -60,7 +61,7 @@ constexpr int AddedPanelHeightPx = InputRowHeightPx + LoginRowHeightPx;
 constexpr int StandardsTopPx = InputRowTopPx + AddedPanelHeightPx + PanelGapPx;
 constexpr int StandardsRowPitchPx = 24;
 constexpr int StandardsFirstRowPx = 6;
-constexpr int StandardsRows = 3;
+constexpr int StandardsRows = 4;
 constexpr int StandardsHeightPx = 2 * StandardsFirstRowPx + StandardsRows * StandardsRowPitchPx - 4;
 constexpr int ButtonsTopPx = StandardsTopPx + StandardsHeightPx + 15;
 constexpr int ClientHeightPx = ButtonsTopPx + 25 + 8;
@@ -70,6 +71,9 @@ constexpr int StandardsRowTop(int row) { return StandardsFirstRowPx + row * Stan
 // right margin, their boxes one above the other.
 constexpr int FirstChoiceLeftPx = 88;
 constexpr int SecondChoiceRightPx = 313;
+// The loudness row: the check box, then the target's list, which ends where the second choices do.
+constexpr int LoudnessTargetLeftPx = 140;
+constexpr int LoudnessTargetHeightPx = 22;
 const char* const DialogTitle = " Peak Programme Meter";
 constexpr int SizeMinimumPx = 100;
 constexpr int SizeMaximumPx = 800;
@@ -78,6 +82,19 @@ constexpr int SizeStepPx = 20;
 const char* const CreditLine = "Stereo peak programme meter";
 // The contact line before the program's settings folder is known; SetSettingsFolder replaces it.
 const char* const ContactLine = "Settings in ~/.config/Moswick";
+
+// The loudness targets as the list offers them, in the order of LoudnessTargetsLufs.
+struct LoudnessTargetCaption {
+  std::int32_t Lufs;
+  const char* Caption;
+};
+constexpr LoudnessTargetCaption LoudnessTargetCaptions[] = {
+    {-23, "-23 LUFS (EBU R128)"},
+    {-24, "-24 LUFS (ATSC A/85)"},
+    {-16, "-16 LUFS (streaming)"},
+    {-14, "-14 LUFS (streaming)"},
+};
+static_assert(std::size(LoudnessTargetCaptions) == std::size(LoudnessTargetsLufs));
 
 // A chosen source that is not there now, in the input row.
 QString NotThereLabel(const QString& name) { return QStringLiteral("%1 (not there)").arg(name); }
@@ -216,6 +233,16 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   SamplePeakChoice->setChecked(true);
   PeakReadoutBox = MakeChoice<QCheckBox>(StandardsPanel, QRect(12, StandardsRowTop(2), 121, 20),
                                          "Peak readout", 13);
+  LoudnessBox = MakeChoice<QCheckBox>(StandardsPanel, QRect(12, StandardsRowTop(3), 121, 20),
+                                      "Loudness", 13);
+  LoudnessTargetChoice = new QComboBox(StandardsPanel);
+  LoudnessTargetChoice->setFont(SansFont(DialogFontPx));
+  LoudnessTargetChoice->setGeometry(LoudnessTargetLeftPx, StandardsRowTop(3) - 1,
+                                    SecondChoiceRightPx - LoudnessTargetLeftPx,
+                                    LoudnessTargetHeightPx);
+  for (const LoudnessTargetCaption& target : LoudnessTargetCaptions) {
+    LoudnessTargetChoice->addItem(QString::fromUtf8(target.Caption), target.Lufs);
+  }
   Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
   Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
   UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
@@ -237,7 +264,9 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   setTabOrder(IecIIaChoice, SamplePeakChoice);
   setTabOrder(SamplePeakChoice, TruePeakChoice);
   setTabOrder(TruePeakChoice, PeakReadoutBox);
-  setTabOrder(PeakReadoutBox, Button1);
+  setTabOrder(PeakReadoutBox, LoudnessBox);
+  setTabOrder(LoudnessBox, LoudnessTargetChoice);
+  setTabOrder(LoudnessTargetChoice, Button1);
   setTabOrder(Button1, Button2);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -326,6 +355,10 @@ void TForm2::FillDialog(const Settings& settings) {
   (settings.Needles == Ballistics::IecIIa ? IecIIaChoice : ClassicChoice)->setChecked(true);
   (settings.TruePeakLamps ? TruePeakChoice : SamplePeakChoice)->setChecked(true);
   PeakReadoutBox->setChecked(settings.PeakReadout);
+  LoudnessBox->setChecked(settings.Loudness);
+  // A target the list does not hold (none such is read) shows the first, EBU R 128's.
+  LoudnessTargetChoice->setCurrentIndex(
+      std::max(0, LoudnessTargetChoice->findData(settings.LoudnessTarget)));
 }
 
 void TForm2::ReadDialog(Settings& settings) const {
@@ -338,6 +371,8 @@ void TForm2::ReadDialog(Settings& settings) const {
   settings.Needles = IecIIaChoice->isChecked() ? Ballistics::IecIIa : Ballistics::Classic;
   settings.TruePeakLamps = TruePeakChoice->isChecked();
   settings.PeakReadout = PeakReadoutBox->isChecked();
+  settings.Loudness = LoudnessBox->isChecked();
+  settings.LoudnessTarget = LoudnessTargetChoice->currentData().toInt();
 }
 
 void TForm2::ResetCalibrationField(const Settings& settings) {

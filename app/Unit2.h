@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog (Form2): calibration, M-S law, always on top, label strip, meter size, the
-// input, start at login, the meter's standards (ballistics, over lamps, peak readout), and the
-// button that ends the program. It exists, hidden between showings, for the whole run, since
+// input, start at login, the meter's standards (ballistics, over lamps, peak readout, the loudness
+// strip and its target), and the button that ends the program. It exists, hidden between showings, for the whole run, since
 // its calibration field is the meter's live calibration.
 
 #include <QColor>
@@ -126,6 +126,8 @@ class TForm2 : public QDialog, public CalibrationField {
   QRadioButton* SamplePeakChoice;  // TruePeakLamps false: the lamps look at the sample peak
   QRadioButton* TruePeakChoice;    // TruePeakLamps true
   QCheckBox* PeakReadoutBox;       // "Peak readout" (PeakReadout)
+  QCheckBox* LoudnessBox;          // "Loudness": the loudness strip below the dials (Loudness)
+  QComboBox* LoudnessTargetChoice; // the loudness target, one of LoudnessTargetsLufs (LoudnessTarget)
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -17,6 +17,7 @@
 #include "app/AutostartEntry.h"
 #include "app/BufferEvent.h"
 #include "app/ErrorBox.h"
+#include "app/LoudnessTrace.h"
 #include "app/MeterControls.h"
 #include "app/MetersOnScreen.h"
 #include "app/SideBySide.h"
@@ -90,6 +91,7 @@ void TForm1::FormCreate() {
   const std::int32_t meterWidth = UsableMeterWidth(Settings.MeterSize, WidestScreenWidth());
   ScaleGeometry(WindowLayout, meterWidth);
   Running.Scale(DevicePixels(meterWidth));
+  StripPlan = PlanLoudnessStrip(WindowLayout.MeterWidth);
   ApplyDialMode();
   ApplyStandards();
   const MeterGeometry& geometry = WindowLayout;
@@ -107,12 +109,16 @@ void TForm1::FormCreate() {
 
   if (Settings.CalText.empty()) Settings.CalText = DefaultCalText;
 
-  // The surface is the client area at the full height; a compact window shows its top part.
-  SurfaceImage = QImage(std::max(1, DevicePixels(geometry.MeterWidth - 2 * BorderWidthPx)),
-                        std::max(1, DevicePixels(geometry.HeightFull - 2 * BorderWidthPx)),
-                        QImage::Format_RGB32);
-  SurfaceImage.fill(Qt::black);
-  Running.SetLabelStripFoot(SurfaceImage.height());
+  // The surface is the client area at the full height, and the loudness strip's height more
+  // while it is on; a compact window shows its top part.
+  ApplyLoudness();
+  Running.SetLabelStripFoot(std::max(1, DevicePixels(geometry.HeightFull - 2 * BorderWidthPx)));
+  Trace = LoudnessTrace::FromEnvironment();
+  if (Trace) {
+    Running.SetLoudnessWatcher([this] {
+      if (const LoudnessStrip* strip = Running.Strip()) Trace->Write(*strip);
+    });
+  }
   Presenter = std::make_unique<SurfacePresenter>(
       SurfaceImage, [this](const QRegion& region) { PresentSurface(region); },
       PresentIntervalMs(*this));
@@ -192,7 +198,76 @@ void TForm1::ShowAtStart() {
 }
 
 void TForm1::ApplyHeight() {
-  setFixedSize(width(), Settings.ShowMS ? WindowLayout.HeightFull : WindowLayout.HeightCompact);
+  const std::int32_t stripTop = LoudnessStripTop();
+  if (Running.LoudnessStripShown()) {
+    // The window grows by the strip, below the label strip or, without it, below the frame.
+    setFixedSize(width(), stripTop + StripPlan.HeightPx + 2 * BorderWidthPx);
+  } else {
+    setFixedSize(width(), Settings.ShowMS ? WindowLayout.HeightFull : WindowLayout.HeightCompact);
+  }
+  // The label strip's controls go with it: where the loudness strip takes its rows they would
+  // stand on the strip's figures.
+  for (QWidget* control : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
+                           static_cast<QWidget*>(MSbutton)}) {
+    control->setVisible(Settings.ShowMS);
+  }
+  LoudnessStripPlace place;
+  place.Left = 0;
+  place.Right = DevicePixels(WindowLayout.MeterWidth - 2 * BorderWidthPx);
+  place.Top = DevicePixels(stripTop);
+  place.Bottom = DevicePixels(stripTop + StripPlan.HeightPx);
+  // The font in the screen's own pixels, as the face's; at least 1 point.
+  place.FontPoints = std::max<std::int32_t>(
+      1, static_cast<std::int32_t>(std::lround(StripPlan.FontPoints * SurfaceRatio)));
+  place.Form = StripPlan.Form;
+  Running.PlaceLoudnessStrip(place);
+}
+
+std::int32_t TForm1::LabelStripFoot() const {
+  // The label strip ends where the full window's client area does. In a meter narrower than about
+  // 230 pixels the M-S button, 20 pixels tall at every size, and the channel labels reach further,
+  // and the full window alone cuts them; the loudness strip below shows them whole.
+  std::int32_t foot = WindowLayout.HeightFull - 2 * BorderWidthPx;
+  for (const QWidget* control : {static_cast<const QWidget*>(Label2),
+                                 static_cast<const QWidget*>(Label3),
+                                 static_cast<const QWidget*>(MSbutton)}) {
+    foot = std::max(foot, control->geometry().bottom() + 1 - BorderWidthPx);
+  }
+  return foot;
+}
+
+std::int32_t TForm1::LoudnessStripTop() const {
+  if (Settings.ShowMS) return LabelStripFoot();
+  // Where the compact window ends, just below the frame; below the needles' clip also in a meter
+  // narrower than any the dialog offers, whose compact window ends inside it.
+  return std::max(WindowLayout.HeightCompact - 2 * BorderWidthPx, WindowLayout.ClipBottom);
+}
+
+QRect TForm1::LoudnessStripArea() const {
+  if (!Running.LoudnessStripShown()) return {};
+  return QRect(BorderWidthPx, BorderWidthPx + LoudnessStripTop(),
+               WindowLayout.MeterWidth - 2 * BorderWidthPx, StripPlan.HeightPx);
+}
+
+bool TForm1::ApplyLoudness() {
+  try {
+    Running.SetLoudnessStrip(Settings.Loudness);
+  } catch (const std::exception& error) {
+    // The strip stays off; the meter goes on without it.
+    ShowDefaultErrorBox(QString::fromStdString(error.what()));
+  }
+  // Below the label strip the strip reaches lowest: the compact window's strip lies above that.
+  const std::int32_t rows = Running.LoudnessStripShown()
+                                ? LabelStripFoot() + StripPlan.HeightPx
+                                : WindowLayout.HeightFull - 2 * BorderWidthPx;
+  const QSize size(std::max(1, DevicePixels(WindowLayout.MeterWidth - 2 * BorderWidthPx)),
+                   std::max(1, DevicePixels(rows)));
+  if (SurfaceImage.size() == size) return false;
+  // The canvas lets go of the old pixels before they go.
+  Canvas.Release();
+  SurfaceImage = QImage(size, QImage::Format_RGB32);
+  SurfaceImage.fill(Qt::black);
+  return true;
 }
 
 void TForm1::SetChannelLabels() {
@@ -209,6 +284,13 @@ void TForm1::ApplyStandards() {
   Running.SetBallistics(Settings.Needles);
   Running.SetOverLamps(Settings.TruePeakLamps ? OverLamps::TruePeak : OverLamps::SamplePeak);
   Running.SetPeakReadout(Settings.PeakReadout);
+  Running.SetLoudnessTarget(Settings.LoudnessTarget);
+}
+
+TForm1::ClickTarget TForm1::ClickTargetAt(QPoint windowPoint) const {
+  if (LoudnessStripArea().contains(windowPoint)) return ClickTarget::LoudnessStrip;
+  if (OnPeakReadout(windowPoint)) return ClickTarget::PeakReadout;
+  return ClickTarget::None;
 }
 
 bool TForm1::OnPeakReadout(QPoint windowPoint) const {
@@ -224,6 +306,15 @@ bool TForm1::OnPeakReadout(QPoint windowPoint) const {
 
 void TForm1::ResetPeakReadout() {
   Running.ResetPeakReadout();
+  PresentDrawn();
+}
+
+void TForm1::ResetLoudness() {
+  try {
+    Running.ResetLoudness();
+  } catch (const std::exception& error) {
+    ShowDefaultErrorBox(QString::fromStdString(error.what()));
+  }
   PresentDrawn();
 }
 
@@ -283,6 +374,10 @@ void TForm1::FormPaint() {
   // While the dialog is shown its field holds what the user is typing: a repaint of the meter
   // (the dialog dragged across it) leaves it alone. Cancel puts the stored text back.
   if (Dialog != nullptr && !Dialog->isVisible()) Dialog->ResetCalibrationField(Settings);
+  PaintSurfaceAnew();
+}
+
+void TForm1::PaintSurfaceAnew() {
   Running.PaintFace(DevicePixels(width()), DevicePixels(height()));
   Canvas.TakeDrawnRegion();
   PresentSurface(Presenter->TakeAll());
@@ -359,10 +454,13 @@ void TForm1::MMWimData(std::unique_ptr<CaptureBuffer> buffer) {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && OnPeakReadout(event->position().toPoint())) {
-    // A click resets the readouts, a drag moves the window: which one it is, the pointer tells
-    // once it moves as far as a drag begins, or is released before.
-    ReadoutPress = QCursor::pos();
+  const ClickTarget target =
+      event->button() == Qt::LeftButton ? ClickTargetAt(event->position().toPoint()) : ClickTarget::None;
+  if (target != ClickTarget::None) {
+    // A click resets the readouts or the strip, a drag moves the window: which one it is, the
+    // pointer tells once it moves as far as a drag begins, or is released before.
+    ClickPress = QCursor::pos();
+    PressedOn = target;
     DragOffset = QCursor::pos() - pos();
     return;
   }
@@ -379,10 +477,10 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent*) {
-  if (ReadoutPress) {
-    if ((QCursor::pos() - *ReadoutPress).manhattanLength() < QApplication::startDragDistance()) return;
+  if (ClickPress) {
+    if ((QCursor::pos() - *ClickPress).manhattanLength() < QApplication::startDragDistance()) return;
     // A drag after all, begun where the press was.
-    ReadoutPress.reset();
+    ClickPress.reset();
     if (OnWayland()) {
       if (windowHandle() != nullptr) windowHandle()->startSystemMove();
       return;
@@ -396,16 +494,21 @@ void TForm1::mouseMoveEvent(QMouseEvent*) {
 void TForm1::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   Dragging = false;
-  if (ReadoutPress) {
-    ReadoutPress.reset();
-    ResetPeakReadout();
+  if (ClickPress) {
+    ClickPress.reset();
+    if (PressedOn == ClickTarget::LoudnessStrip) {
+      ResetLoudness();
+    } else {
+      ResetPeakReadout();
+    }
   }
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double-click on a readout is two clicks on it, each a reset: someone clicking to reset it
-  // would lose it from sight if the strip went.
-  if (event->button() == Qt::LeftButton && !OnPeakReadout(event->position().toPoint())) {
+  // A double-click on a readout or the loudness strip is two clicks on it, each a reset: someone
+  // clicking to reset it would lose the readouts from sight if the label strip went.
+  if (event->button() == Qt::LeftButton &&
+      ClickTargetAt(event->position().toPoint()) == ClickTarget::None) {
     FormDblClick();
   }
   // The second press of a double-click is a press like any other, after the double-click itself.
@@ -445,13 +548,22 @@ void TForm1::RunSettingsDialog() {
     }
     ApplyDialMode();
     ApplyStandards();
+    const bool surfaceAnew = ApplyLoudness();
     // A new input at once: the running stream moves, the capture's buffers go on. The readouts'
-    // highest levels were the old input's.
-    if (Settings.Source != sourceBefore) Running.ResetPeakReadout();
+    // highest levels and the loudness since the last reset were the old input's.
+    if (Settings.Source != sourceBefore) {
+      Running.ResetPeakReadout();
+      ResetLoudness();
+    }
     if (Sources != nullptr) Sources->Choose(Settings.Source);
     ApplyHeight();
-    Running.RedrawAfterDialog();
-    PresentDrawn();
+    if (surfaceAnew) {
+      // The loudness strip came or went: a surface of the new height holds nothing yet.
+      PaintSurfaceAnew();
+    } else {
+      Running.RedrawAfterDialog();
+      PresentDrawn();
+    }
     try {
       WriteSettings(Settings, *SettingsStore, x(), y());
     } catch (const SettingsError& error) {

@@ -3,8 +3,8 @@
 // holds what a window has (its surface, the drag, the pending repaint, the stored settings and the
 // M-S switch) and one running meter, to which each handler forwards: creation reads the settings
 // and opens the capture; every returned buffer runs the metering cycle; the mouse drags it,
-// toggles the label strip, switches A/B and M/S and opens the settings dialog; closing waits for
-// the capture to drain.
+// toggles the label strip, switches A/B and M/S, resets the peak readouts and the loudness strip
+// and opens the settings dialog; closing waits for the capture to drain.
 
 #include <QImage>
 #include <QPoint>
@@ -16,6 +16,7 @@
 
 #include "app/QtErrorReporter.h"
 #include "capture/SoundSources.h"
+#include "display/LoudnessStripLayout.h"
 #include "display/qt/QtMeterCanvas.h"
 #include "meter/RunningMeter.h"
 #include "settings/Settings.h"
@@ -23,6 +24,7 @@
 namespace ppm {
 
 class ChannelLabel;
+class LoudnessTrace;
 class MSButton;
 class SurfacePresenter;
 class TForm2;
@@ -56,6 +58,8 @@ class TForm1 : public QWidget {
   // The layout in the window's logical pixels (the meter draws in the screen's own pixels).
   const MeterGeometry& Layout() const { return WindowLayout; }
   const QImage& Surface() const { return SurfaceImage; }
+  // The loudness strip in the window's own pixels while it is shown; empty while it is not.
+  QRect LoudnessStripArea() const;
   bool MSModeOn() const { return MSMode; }
   int FormPaintCount() const { return PaintCount; }
   // Qt runs on its Wayland platform: the compositor places and stacks the windows.
@@ -79,6 +83,8 @@ class TForm1 : public QWidget {
  private:
   void FormActivate();
   void FormPaint();
+  // The face, its readouts and the loudness strip painted over the whole surface and presented.
+  void PaintSurfaceAnew();
   void RequestFormPaint();
   void FormDblClick();
   void MSButtonClick();
@@ -87,13 +93,28 @@ class TForm1 : public QWidget {
   void MMWimData(std::unique_ptr<CaptureBuffer> buffer);
   void RefreshTopmost();
   void RunSettingsDialog();
+  // The window's height from the label strip and the loudness strip; the strip's place on the
+  // surface follows.
   void ApplyHeight();
   void ApplyDialMode();
-  // The ballistics, the lamps' source and the peak readout from Settings, at creation and after OK.
+  // The ballistics, the lamps' source, the peak readout and the loudness target from Settings, at
+  // creation and after OK.
   void ApplyStandards();
-  // Whether a point of the window (its own pixels) lies on a shown peak readout.
+  // The loudness strip on or off from Settings, the surface sized for it. Answers whether the
+  // surface was made anew (it then holds nothing until the face is painted).
+  bool ApplyLoudness();
+  void AllocateSurface();
+  // The first surface row below the label strip and its controls, in logical pixels.
+  std::int32_t LabelStripFoot() const;
+  // The first surface row of the loudness strip, in logical pixels: below the label strip, or below
+  // the frame where the label strip is hidden.
+  std::int32_t LoudnessStripTop() const;
+  // What a left click on a point of the window (its own pixels) acts on.
+  enum class ClickTarget { None, PeakReadout, LoudnessStrip };
+  ClickTarget ClickTargetAt(QPoint windowPoint) const;
   bool OnPeakReadout(QPoint windowPoint) const;
   void ResetPeakReadout();
+  void ResetLoudness();
   void SetChannelLabels();
   void PresentSurface(const QRegion& surfaceRegion);
   QRect ClientRect() const;
@@ -108,14 +129,20 @@ class TForm1 : public QWidget {
   bool MSMode = false;        // the dials show M and S; never stored
   bool Dragging = false;      // a left-button drag is in progress
   QPoint DragOffset;          // cursor minus window top-left when the drag began, screen pixels
-  // Where a left press on a peak readout was, in screen pixels, until it turns out a click (the
-  // release) or a drag (a move as far as a drag begins).
-  std::optional<QPoint> ReadoutPress;
+  // Where a left press on a peak readout or the loudness strip was, in screen pixels, until it
+  // turns out a click (the release) or a drag (a move as far as a drag begins), and on which.
+  std::optional<QPoint> ClickPress;
+  ClickTarget PressedOn = ClickTarget::None;
   bool Activated = false;     // FormActivate runs once per run
   bool PaintPending = false;  // a FormPaint is queued; further reasons to repaint join it
   int PaintCount = 0;
 
-  QImage SurfaceImage;  // the client area's pixels, allocated once at the full height
+  // The client area's pixels, allocated at the full height (the label strip shown) and, while the
+  // loudness strip is on, the strip's height more; a compact window shows its top part and the
+  // strip below it.
+  QImage SurfaceImage;
+  LoudnessStripPlan StripPlan;  // the loudness strip for the meter's width, logical pixels
+  std::unique_ptr<LoudnessTrace> Trace;  // the strip's figures to a file, when asked for
   QtMeterCanvas Canvas{SurfaceImage};
   std::unique_ptr<SurfacePresenter> Presenter;  // made once the surface exists
   std::unique_ptr<SettingsBackend> SettingsStore;

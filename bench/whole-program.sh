@@ -24,6 +24,11 @@
 #                                                            true-peak lamps and the peak
 #                                                            readout, from the settings file
 #                                                            written before its start)
+#   PPM_BENCH_LOUDNESS=1 bench/whole-program.sh ...          measures the meter once more, in
+#                                                            turns with the others, with the
+#                                                            loudness strip on and nothing else
+#                                                            changed ("loudness"), and prints
+#                                                            its cost over the meter without it
 #
 # On a shared or virtual machine single figures scatter by half a percentage point; the ratio of
 # two runs side by side scatters much less.
@@ -39,6 +44,7 @@ cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 meter=${PPM_BENCH_METER:-$session_top/build/release/app/ppm-meter}
 before=${PPM_BENCH_BEFORE:-}
 standards=${PPM_BENCH_STANDARDS:-}
+loudness=${PPM_BENCH_LOUDNESS:-}
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 
 . ./scripts/headless-session.sh
@@ -46,11 +52,14 @@ work=$(mktemp -d /tmp/ppm-bench.XXXXXX)
 trap 'session_stop; rm -rf "$work"' EXIT
 session_start "$work"
 
-# The settings file a run starts from: the classic defaults, or with the standards' options on.
+# The settings file a run starts from: the classic defaults, with the standards' options on, or
+# with the loudness strip on.
 settings_for() {
   session_settings 600 0 0 -12
   if [ "$1" = standards ]; then
     printf 'Ballistics=iec-iia\nOverLamps=true\nPeakReadout=1\n' >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
+  elif [ "$1" = loudness ]; then
+    printf 'Loudness=1\n' >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
   fi
 }
 settings_for meter
@@ -70,7 +79,7 @@ threads() {
   done
 }
 
-# measure <label> meter|standards|before|recorder <signal...>: one run; appends its figures to
+# measure <label> meter|standards|loudness|before|recorder <signal...>: one run; appends its figures to
 # $work/results as
 #   run <label> <what> <cpu %> <X %> <peak MB>
 #   thread <label> <what> <name> <cpu %> <wake-ups/s>
@@ -118,7 +127,8 @@ measure() {
 
 # The medians over the runs of one label: the processes, their ratios to the recorder (the median
 # of the per-pair ratios), with the standards' options on the ratio to the classic meter, and the
-# threads.
+# threads; with the loudness strip on, its cost over the meter without it (the median of the
+# differences of the runs side by side, in percentage points of one core) and their ratio.
 summary() {
   local label=$1
   awk -v l="$label" '
@@ -126,17 +136,19 @@ summary() {
       for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
     }
-    BEGIN { nm = 0; nr = 0; nb = 0; ns = 0; nk = 0 }
+    BEGIN { nm = 0; nr = 0; nb = 0; ns = 0; nl = 0; nk = 0 }
     $1 == "run" && $2 == l && $3 == "meter" { m[nm] = $4; x[nm] = $5; rm[nm] = $6; nm++ }
     $1 == "run" && $2 == l && $3 == "recorder" { r[nr] = $4; rr[nr] = $6; nr++ }
     $1 == "run" && $2 == l && $3 == "before" { b[nb] = $4; bx[nb] = $5; br[nb] = $6; nb++ }
     $1 == "run" && $2 == l && $3 == "standards" { s[ns] = $4; sx[ns] = $5; sr[ns] = $6; ns++ }
+    $1 == "run" && $2 == l && $3 == "loudness" { ld[nl] = $4; lx[nl] = $5; lr[nl] = $6; nl++ }
     $1 == "thread" && $2 == l { k = $3 " " $4; if (!(k in tn)) { keys[nk++] = k; tn[k] = 0 }; tc[k, tn[k]] = $5; tw[k, tn[k]] = $6; tn[k]++ }
     END {
       for (i = 0; i < nm && i < nr; i++) ratio[i] = r[i] > 0 ? m[i] / r[i] : 0
       for (i = 0; i < nb && i < nr; i++) bratio[i] = r[i] > 0 ? b[i] / r[i] : 0
       for (i = 0; i < ns && i < nr; i++) sratio[i] = r[i] > 0 ? s[i] / r[i] : 0
       for (i = 0; i < ns && i < nm; i++) smratio[i] = m[i] > 0 ? s[i] / m[i] : 0
+      for (i = 0; i < nl && i < nm; i++) { lmratio[i] = m[i] > 0 ? ld[i] / m[i] : 0; lmdiff[i] = ld[i] - m[i] }
       printf "%s, medians of %d runs:\n", l, nm
       printf "  meter    %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(m, nm), med(x, nm), med(rm, nm)
       printf "  recorder %5.2f %% of one core                       peak RSS %5.1f MB\n", med(r, nr), med(rr, nr)
@@ -148,6 +160,10 @@ summary() {
       if (ns > 0) {
         printf "  standards %5.2f %% of one core  X server %5.2f %%   peak RSS %5.1f MB\n", med(s, ns), med(sx, ns), med(sr, ns)
         printf "  standards / recorder %.2f, standards / meter %.2f\n", med(sratio, (ns < nr ? ns : nr)), med(smratio, (ns < nm ? ns : nm))
+      }
+      if (nl > 0) {
+        printf "  loudness %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(ld, nl), med(lx, nl), med(lr, nl)
+        printf "  loudness - meter %+.2f %% of one core, loudness / meter %.2f (medians of the runs side by side)\n", med(lmdiff, (nl < nm ? nl : nm)), med(lmratio, (nl < nm ? nl : nm))
       }
       for (i = 0; i < nk; i++) {
         k = keys[i]; n = tn[k]
@@ -198,6 +214,7 @@ for _ in $(seq "$runs"); do
   for label in programme silence; do
     measure "$label" meter "$label" $((seconds + 30))
     [ -z "$standards" ] || measure "$label" standards "$label" $((seconds + 30))
+    [ -z "$loudness" ] || measure "$label" loudness "$label" $((seconds + 30))
     [ -z "$before" ] || measure "$label" before "$label" $((seconds + 30))
     measure "$label" recorder "$label" $((seconds + 30))
   done

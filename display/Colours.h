@@ -27,5 +27,13 @@ inline constexpr Colour LampDarkColour = 0x000029;
 // stand out; on the face's own black, so that an erased readout leaves the strip as painted.
 inline constexpr Colour ReadoutColour = 0xD0D0D0;
 inline constexpr Colour ReadoutBoxColour = FaceColour;
+// The loudness strip below the dials: its figures in the readouts' grey, on the face's black. The
+// short-term loudness tells at a glance where the programme stands against the target: green within
+// 1 LU of it, a warm orange-red above it (too loud), a cool blue below it (too quiet).
+inline constexpr Colour LoudnessFigureColour = ReadoutColour;
+inline constexpr Colour LoudnessBoxColour = FaceColour;
+inline constexpr Colour LoudnessOnTargetColour = 0x60D040;     // 64, 208, 96
+inline constexpr Colour LoudnessAboveTargetColour = 0x3060FF;  // 255, 96, 48
+inline constexpr Colour LoudnessBelowTargetColour = 0xFFA060;  // 96, 160, 255
 
 }  // namespace ppm

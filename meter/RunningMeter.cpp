@@ -1,5 +1,6 @@
 #include "meter/RunningMeter.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/Calibration.h"
@@ -52,6 +53,12 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   const DialLevelsReading levels = Levels.Process(
       std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes), DialShows, divisor);
   const DialReading& reading = levels.Dials;
+  // The loudness of the channels as recorded, whatever the dials show. A buffer handed back after
+  // a close request holds sound only as far as the device got, and beyond that whatever its block
+  // held before: the strip, which would keep it in its integrated value and its peak, takes none.
+  const bool loudnessRead =
+      Loudness && !CaptureStatus.Closing &&
+      Loudness->AddBuffer(std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes));
 
   // Released before anything is drawn or a replacement allocated: never more than three
   // capture buffers exist.
@@ -73,8 +80,13 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
       ReadoutStale = true;
     }
   }
-  // Text in the label strip, outside the needles' clip: the saving below stays.
+  // Text in the label strip and the loudness strip, outside the needles' clip: the saving below
+  // stays.
   if (ReadoutStale) DrawPeakReadouts();
+  if (loudnessRead) {
+    Loudness->Draw(Canvas);
+    if (LoudnessWatcher) LoudnessWatcher();
+  }
   // A buffer that repeats the last may cost no drawing; anything else the cycle draws keeps that
   // only outside the needles' clip (MeterCanvas.h).
   Canvas.EndBufferDrawing();
@@ -93,12 +105,21 @@ void RunningMeter::PaintFace(std::int32_t windowWidth, std::int32_t windowHeight
   // The face covered the readouts' areas too.
   ReadoutDrawn = {};
   DrawPeakReadouts();
+  if (Loudness) {
+    Loudness->Forget();
+    Loudness->Draw(Canvas);
+  }
 }
 
 void RunningMeter::RedrawAfterDialog() {
   RedrawNumeralsAndBevel(Canvas, Layout);
   if (ReadoutShown) ReadoutDrawn = {};
   DrawPeakReadouts();
+  // The frame may reach into the strip where the label strip is hidden at the smallest sizes.
+  if (Loudness) {
+    Loudness->Forget();
+    Loudness->Draw(Canvas);
+  }
 }
 
 void RunningMeter::SetDialMode(DialMode mode) {
@@ -129,6 +150,57 @@ void RunningMeter::ResetPeakReadout() {
   DrawPeakReadouts();
 }
 
+void RunningMeter::SetLoudnessStrip(bool shown) {
+  if (shown == (Loudness != nullptr)) return;
+  if (!shown) {
+    Loudness.reset();
+    // Whatever the strip covered is the face's again.
+    ReadoutDrawn = {};
+    ReadoutStale = true;
+    return;
+  }
+  Loudness = std::make_unique<LoudnessStrip>(CaptureRate, LoudnessTargetLufs, DecimalSeparator);
+  Loudness->Place(StripPlace);
+  ReadoutDrawn = {};
+  ReadoutStale = true;
+}
+
+void RunningMeter::SetLoudnessTarget(std::int32_t lufs) {
+  LoudnessTargetLufs = lufs;
+  if (Loudness) Loudness->SetTarget(lufs);
+}
+
+void RunningMeter::PlaceLoudnessStrip(const LoudnessStripPlace& place) {
+  StripPlace = place;
+  // Below the needles' clip, which holds the lamps too: the strip never disturbs their saving.
+  StripPlace.Top = std::max(StripPlace.Top, Layout.ClipBottom);
+  StripPlace.Bottom = std::max(StripPlace.Bottom, StripPlace.Top);
+  if (!Loudness) return;
+  Loudness->Place(StripPlace);
+  // The readouts' rows may have been the strip's, or may be now.
+  ReadoutDrawn = {};
+  ReadoutStale = true;
+}
+
+void RunningMeter::ResetLoudness() {
+  if (!Loudness) return;
+  Loudness->Reset();
+  Loudness->Draw(Canvas);
+  if (LoudnessWatcher) LoudnessWatcher();
+}
+
+bool RunningMeter::ReadoutsUnderStrip() const {
+  if (!Loudness) return false;
+  for (const ReadoutSide side : {ReadoutSide::Left, ReadoutSide::Right}) {
+    const ReadoutArea area = PeakReadoutArea(Layout, side, StripFoot);
+    if (area.Left < StripPlace.Right && StripPlace.Left < area.Right && area.Top < StripPlace.Bottom &&
+        StripPlace.Top < area.Bottom) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string RunningMeter::PeakReadoutText(ReadoutSide side) const {
   return PeakReadout::Text(side == ReadoutSide::Left ? Peaks.HighestLeft() : Peaks.HighestRight(),
                            DecimalSeparator);
@@ -138,6 +210,12 @@ std::string RunningMeter::PeakReadoutText(ReadoutSide side) const {
 // shown. The pen is left alone: the lamps and the needles' erase lines take its width.
 void RunningMeter::DrawPeakReadouts() {
   ReadoutStale = false;
+  // Where the label strip is hidden the loudness strip takes its rows: the readouts are neither
+  // drawn nor erased there, and a repaint draws them when the label strip returns.
+  if (ReadoutsUnderStrip()) {
+    ReadoutDrawn = {};
+    return;
+  }
   for (const ReadoutSide side : {ReadoutSide::Left, ReadoutSide::Right}) {
     std::string& drawn = ReadoutDrawn[side == ReadoutSide::Left ? 0 : 1];
     if (!ReadoutShown) {

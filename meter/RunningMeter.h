@@ -1,7 +1,7 @@
 #pragma once
 // One running meter: the capture, the detector that moves both needles, the lamps' hold, the scale
-// table, the needle tips as last drawn, the layout, what the dials show and the peak readouts, for
-// the whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
+// table, the needle tips as last drawn, the layout, what the dials show, the peak readouts and the
+// loudness strip, for the whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
 // them and keeps only what a window has (its position, the drag, its surface). Everything here runs
 // on the GUI thread.
 
@@ -25,6 +25,7 @@
 #include "display/PeakReadoutPainter.h"
 #include "meter/CalibrationField.h"
 #include "meter/LiveCalibration.h"
+#include "meter/LoudnessStrip.h"
 #include "meter/PeakReadout.h"
 #include "meter/levels/DialLevels.h"
 
@@ -79,6 +80,23 @@ class RunningMeter {
   // The decimal separator of calibration texts and of the peak readouts, the locale's.
   void SetDecimalSeparator(std::string separator) { DecimalSeparator = std::move(separator); }
 
+  // The loudness strip shown or not, from the next buffer on; it measures only while shown. Shown
+  // anew, it starts a fresh measurement (a few megabytes), which throws std::runtime_error, saying
+  // why, if it cannot be made; the strip then stays off. It is drawn at the next drawing, in the
+  // place last given.
+  void SetLoudnessStrip(bool shown);
+  // The target the strip's figures are measured against, LUFS.
+  void SetLoudnessTarget(std::int32_t lufs);
+  // Where the strip is drawn on the surface, in which font and form; never in the needles' clip.
+  // Drawn there anew from the next drawing on. A peak readout is drawn only where the strip is not.
+  void PlaceLoudnessStrip(const LoudnessStripPlace& place);
+  // The integrated loudness, the range and the true peak start again, and the strip is drawn so
+  // at once (a click on it). Throws std::runtime_error if the fresh measurement cannot be made,
+  // and then measures on as before.
+  void ResetLoudness();
+  // Called after every reading the strip takes, ten a second while it is shown, and after a reset.
+  void SetLoudnessWatcher(std::function<void()> watcher) { LoudnessWatcher = std::move(watcher); }
+
   const MeterGeometry& Geometry() const { return Layout; }
   const NeedleState& Needles() const { return NeedlePositions; }
   const CaptureState& Capture() const { return CaptureStatus; }
@@ -88,6 +106,10 @@ class RunningMeter {
   bool PeakReadoutShown() const { return ReadoutShown; }
   // A readout's text as it stands (drawn only while shown).
   std::string PeakReadoutText(ReadoutSide side) const;
+  bool LoudnessStripShown() const { return Loudness != nullptr; }
+  // The strip as it measures while shown: its figures, their inks, where it is drawn.
+  const LoudnessStrip* Strip() const { return Loudness.get(); }
+  const LoudnessStripPlace& LoudnessPlace() const { return StripPlace; }
 
  private:
   WaveInput& Device;
@@ -109,12 +131,19 @@ class RunningMeter {
   LiveCalibration Calibration;  // the field's text as last read, and what it gave
 
   void DrawPeakReadouts();
+  bool ReadoutsUnderStrip() const;
   PeakReadout Peaks;            // the highest levels since the last reset
   bool ReadoutShown = false;
   std::int32_t StripFoot = 0;   // the first row below the label strip
   bool ReadoutStale = false;    // something since the last drawing may have changed a text
   // What each readout's area holds, left dial first: the text drawn there, or empty for the face.
   std::array<std::string, 2> ReadoutDrawn;
+
+  // The loudness strip while it is shown, none while it is not.
+  std::unique_ptr<LoudnessStrip> Loudness;
+  std::int32_t LoudnessTargetLufs = -23;
+  LoudnessStripPlace StripPlace;
+  std::function<void()> LoudnessWatcher;
 };
 
 }  // namespace ppm

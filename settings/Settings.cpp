@@ -37,6 +37,9 @@ void ReadSettings(Settings& settings, SettingsBackend& backend) {
                          .value_or(firstRun.Needles);
   settings.TruePeakLamps = text(SettingsName::OverLamps, "") == TruePeakLampsName;
   settings.PeakReadout = flag(SettingsName::PeakReadout, firstRun.PeakReadout);
+  settings.Loudness = flag(SettingsName::Loudness, firstRun.Loudness);
+  const std::int32_t target = integer(SettingsName::LoudnessTarget, firstRun.LoudnessTarget);
+  settings.LoudnessTarget = KnownLoudnessTarget(target) ? target : firstRun.LoudnessTarget;
   backend.CloseKey();
 }
 
@@ -85,6 +88,8 @@ void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int3
   Write(backend, SettingsName::OverLamps,
         settings.TruePeakLamps ? TruePeakLampsName : SamplePeakLampsName);
   Write(backend, SettingsName::PeakReadout, settings.PeakReadout ? 1 : 0);
+  Write(backend, SettingsName::Loudness, settings.Loudness ? 1 : 0);
+  Write(backend, SettingsName::LoudnessTarget, settings.LoudnessTarget);
 }
 
 void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop) {

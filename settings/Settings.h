@@ -15,6 +15,17 @@ namespace ppm {
 // becomes this at start-up.
 inline constexpr const char* DefaultCalText = "-12";
 
+// The loudness targets the meter offers, LUFS: EBU R 128 first (the first-run one), ATSC A/85,
+// and two that streaming services normalise to. A stored number that is none of them reads as
+// the first: the strip never measures against a target nobody chose.
+inline constexpr std::int32_t LoudnessTargetsLufs[] = {-23, -24, -16, -14};
+constexpr bool KnownLoudnessTarget(std::int32_t lufs) {
+  for (const std::int32_t target : LoudnessTargetsLufs) {
+    if (target == lufs) return true;
+  }
+  return false;
+}
+
 // The initialisers are the first-run values: what the read pass gives for a value that cannot be
 // read. A first run is a 420-pixel meter at (200, 200), not on top, with the label strip and the
 // -6 dB law; the empty calibration becomes DefaultCalText at start-up.
@@ -31,6 +42,8 @@ struct Settings {
   Ballistics Needles = Ballistics::Classic;  // what moves the needles
   bool TruePeakLamps = false;    // the over lamps look at the true peak (else the sample peak)
   bool PeakReadout = false;      // the highest level since a reset shown in the label strip
+  bool Loudness = false;         // the loudness strip shown below the dials
+  std::int32_t LoudnessTarget = LoudnessTargetsLufs[0];  // the loudness aimed at, LUFS
 };
 
 // How the lamps' choice is stored: "sample" or "true".
@@ -59,6 +72,8 @@ inline constexpr TextValue Source{"Source"};
 inline constexpr TextValue NeedleBallistics{"Ballistics"};
 inline constexpr TextValue OverLamps{"OverLamps"};
 inline constexpr IntegerValue PeakReadout{"PeakReadout"};
+inline constexpr IntegerValue Loudness{"Loudness"};
+inline constexpr IntegerValue LoudnessTarget{"LoudnessTarget"};
 }  // namespace SettingsName
 
 // A stored value of either kind, for a backend that goes through all of them.
@@ -72,7 +87,8 @@ struct StoredValue {
 inline constexpr StoredValue StoredValues[] = {
     SettingsName::Cal,    SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
     SettingsName::Msix,   SettingsName::Left, SettingsName::Top,       SettingsName::Source,
-    SettingsName::NeedleBallistics, SettingsName::OverLamps, SettingsName::PeakReadout};
+    SettingsName::NeedleBallistics, SettingsName::OverLamps, SettingsName::PeakReadout,
+    SettingsName::Loudness, SettingsName::LoudnessTarget};
 
 // A failed settings operation that the caller shows in the default error box.
 class SettingsError : public std::runtime_error {

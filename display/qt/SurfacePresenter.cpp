@@ -83,6 +83,13 @@ QRegion SurfacePresenter::TakeAll() {
 }
 
 QRegion SurfacePresenter::TakeChanged() {
+  if (Presented.size() != Surface.size()) {
+    // The surface was made anew at another size (the loudness strip came or went): nothing of it
+    // was presented yet.
+    Pending.clear();
+    Presented = Surface.copy();
+    return QRegion(Surface.rect());
+  }
   // Rectangle by rectangle, as drawn: where two overlap, the rows the first one found changed are
   // brought up to date before the second is compared, so no row is taken twice.
   Changed.clear();

@@ -42,7 +42,8 @@ class SurfacePresenter {
   void AddDrawn(std::span<const QRect> drawn);
   // The whole surface was painted anew (a repaint): present all of it at once.
   QRegion TakeAll();
-  // The changed part of the pending region, with the presented copy brought up to date.
+  // The changed part of the pending region, with the presented copy brought up to date; all of the
+  // surface when it has another size than when it was last presented.
   QRegion TakeChanged();
 
  private:

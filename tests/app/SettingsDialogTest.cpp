@@ -84,15 +84,15 @@ const Placement Placements[] = {
     {CONTROL(Edit2), "Panel2", QRect(144, 184, 41, 24), "600", 13, false},
     {CONTROL(UpDown1), "Panel2", QRect(185, 184, 24, 24), "", 11, false},
     {CONTROL(Label8), "Panel2", QRect(224, 188, 0, 0), "Pixels Wide", 13, false},
-    {CONTROL(Button1), "", QRect(217, 514, 64, 25), "OK", 11, false},
-    {CONTROL(Button2), "", QRect(48, 514, 81, 25), "Exit program", 11, false},
+    {CONTROL(Button1), "", QRect(217, 538, 64, 25), "OK", 11, false},
+    {CONTROL(Button2), "", QRect(48, 538, 81, 25), "Exit program", 11, false},
     {CONTROL(InputPanel), "", QRect(8, 328, 321, 84), "", 11, false},
     {CONTROL(InputLabel), "InputPanel", QRect(12, 9, 0, 0), "Input:", 13, false},
     {CONTROL(InputChoice), "InputPanel", QRect(60, 5, 252, 24), "", 11, false},
     {CONTROL(VolumeNoteLabel), "InputPanel", QRect(12, 35, 0, 0), "", 11, false},
     {CONTROL(FullVolumeButton), "InputPanel", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
     {CONTROL(StartAtLoginBox), "InputPanel", QRect(12, 58, 121, 20), "Start at login", 13, false},
-    {CONTROL(StandardsPanel), "", QRect(8, 419, 321, 80), "", 11, false},
+    {CONTROL(StandardsPanel), "", QRect(8, 419, 321, 104), "", 11, false},
     {CONTROL(BallisticsLabel), "StandardsPanel", QRect(12, 7, 0, 0), "Ballistics:", 13, false},
     {CONTROL(ClassicChoice), "StandardsPanel", QRect(88, 6, 61, 17), "Classic", 11, false},
     // The second choices end at 313, their boxes one above the other.
@@ -101,6 +101,9 @@ const Placement Placements[] = {
     {CONTROL(SamplePeakChoice), "StandardsPanel", QRect(88, 30, 90, 17), "Sample peak", 11, false},
     {CONTROL(TruePeakChoice), "StandardsPanel", QRect(238, 30, 75, 17), "True peak", 11, false},
     {CONTROL(PeakReadoutBox), "StandardsPanel", QRect(12, 54, 121, 20), "Peak readout", 13, false},
+    {CONTROL(LoudnessBox), "StandardsPanel", QRect(12, 78, 121, 20), "Loudness", 13, false},
+    // The target's list ends where the second choices do.
+    {CONTROL(LoudnessTargetChoice), "StandardsPanel", QRect(140, 77, 173, 22), "", 11, false},
 };
 
 #undef CONTROL
@@ -143,9 +146,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_EQ(Form.windowTitle(), QStringLiteral(" Peak Programme Meter"));
   EXPECT_EQ(Form.parentWidget(), nullptr);
   EXPECT_EQ(Form.windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(Form.size(), QSize(337, 547));
-  EXPECT_EQ(Form.minimumSize(), QSize(337, 547));
-  EXPECT_EQ(Form.maximumSize(), QSize(337, 547));
+  EXPECT_EQ(Form.size(), QSize(337, 571));
+  EXPECT_EQ(Form.minimumSize(), QSize(337, 571));
+  EXPECT_EQ(Form.maximumSize(), QSize(337, 571));
   EXPECT_FALSE(Form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(Form.isVisible());
@@ -156,7 +159,7 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
            Form.CheckBox1, Form.CheckBox2, Form.StartAtLoginBox, Form.RadioButton3, Form.RadioButton4,
            Form.ClassicChoice, Form.IecIIaChoice, Form.SamplePeakChoice, Form.TruePeakChoice,
-           Form.PeakReadoutBox}) {
+           Form.PeakReadoutBox, Form.LoudnessBox}) {
     EXPECT_EQ(choice->layoutDirection(), Qt::RightToLeft);  // caption on the left
   }
   EXPECT_FALSE(Form.RadioButton3->isChecked());
@@ -167,6 +170,8 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_TRUE(Form.ClassicChoice->isChecked());
   EXPECT_TRUE(Form.SamplePeakChoice->isChecked());
   EXPECT_FALSE(Form.PeakReadoutBox->isChecked());
+  EXPECT_FALSE(Form.LoudnessBox->isChecked());
+  EXPECT_EQ(Form.LoudnessTargetChoice->currentText(), QStringLiteral("-23 LUFS (EBU R128)"));
   EXPECT_FALSE(Form.Image1->pixmap().isNull());
   EXPECT_EQ(Form.Image1->pixmap().size(), QSize(32, 32));
 }
@@ -177,7 +182,8 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
 void PrintTo(const Settings& s, std::ostream* out) {
   *out << "cal " << s.CalText << " size " << s.MeterSize << " ontop " << s.OnTop << " showms "
        << s.ShowMS << " msix " << s.Msix << " ballistics " << BallisticsName(s.Needles)
-       << " true-peak lamps " << s.TruePeakLamps << " readout " << s.PeakReadout;
+       << " true-peak lamps " << s.TruePeakLamps << " readout " << s.PeakReadout << " loudness "
+       << s.Loudness << " target " << s.LoudnessTarget;
 }
 
 namespace {
@@ -200,6 +206,8 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(Form.SamplePeakChoice->isChecked(), !stored.TruePeakLamps);
   EXPECT_EQ(Form.TruePeakChoice->isChecked(), stored.TruePeakLamps);
   EXPECT_EQ(Form.PeakReadoutBox->isChecked(), stored.PeakReadout);
+  EXPECT_EQ(Form.LoudnessBox->isChecked(), stored.Loudness);
+  EXPECT_EQ(Form.LoudnessTargetChoice->currentData().toInt(), stored.LoudnessTarget);
 
   Settings read;
   read.StartLeft = 17;
@@ -214,6 +222,8 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(read.Needles, stored.Needles);
   EXPECT_EQ(read.TruePeakLamps, stored.TruePeakLamps);
   EXPECT_EQ(read.PeakReadout, stored.PeakReadout);
+  EXPECT_EQ(read.Loudness, stored.Loudness);
+  EXPECT_EQ(read.LoudnessTarget, stored.LoudnessTarget);
   EXPECT_EQ(read.StartLeft, 17);
   EXPECT_EQ(read.StartTop, 18);
 }
@@ -222,14 +232,33 @@ INSTANTIATE_TEST_SUITE_P(
     Stored, FillAndRead,
     testing::Values(Settings{"-12", 420, false, true, true, 200, 200, ""},
                     Settings{" -20 ", 800, true, false, false, 0, 0, "@DEFAULT_MONITOR@",
-                             Ballistics::IecIIa, true, true},
+                             Ballistics::IecIIa, true, true, true, -24},
                     Settings{"-18,5", 100, true, true, false, 0, 0, "alsa_input.usb-Desk-00",
-                             Ballistics::Classic, true, false},
+                             Ballistics::Classic, true, false, true, -16},
                     Settings{"not a number", 50, false, false, true, 0, 0, "",
-                             Ballistics::IecIIa, false, true},
+                             Ballistics::IecIIa, false, true, false, -14},
                     Settings{"\xe2\x88\x92" "12", 2000, false, true, false, 0, 0, ""},
                     Settings{"", -32768, true, false, true, 0, 0, "@DEFAULT_MONITOR@",
                              Ballistics::Classic, false, true}));
+
+// The target list offers the four targets, EBU R 128's first, in the dialog's own hyphen-minus;
+// each chosen one is read back as its number.
+TEST_F(SettingsDialog, TheLoudnessTargetListOffersTheFourTargetsAndReadsBackTheChosenOne) {
+  const QStringList captions{"-23 LUFS (EBU R128)", "-24 LUFS (ATSC A/85)", "-16 LUFS (streaming)",
+                             "-14 LUFS (streaming)"};
+  const std::int32_t targets[] = {-23, -24, -16, -14};
+  ASSERT_EQ(Form.LoudnessTargetChoice->count(), captions.size());
+  for (int i = 0; i < captions.size(); ++i) {
+    EXPECT_EQ(Form.LoudnessTargetChoice->itemText(i), captions[i]);
+    Form.FillDialog(Settings{});
+    Form.LoudnessTargetChoice->setCurrentIndex(i);
+    Form.LoudnessBox->setChecked(i % 2 == 0);
+    Settings read;
+    Form.ReadDialog(read);
+    EXPECT_EQ(read.LoudnessTarget, targets[i]) << captions[i].toStdString();
+    EXPECT_EQ(read.Loudness, i % 2 == 0);
+  }
+}
 
 TEST_F(SettingsDialog, ASizeBeyond16BitsArrivesWrappedAsTheUpDownHoldsIt) {
   Form.FillDialog(Settings{"-12", 70000, false, true, true, 0, 0, ""});
@@ -444,9 +473,9 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
     Form.CheckBox1->setFocus();
     Form.Button1->click();  // a mouse click would give OK the focus
   });
-  // The dialog's own area, 337 x 547, centred.
+  // The dialog's own area, 337 x 571, centred.
   EXPECT_EQ(firstPosition, QPoint(area.x() + (area.width() - 337) / 2,
-                                  area.y() + (area.height() - 547) / 2));
+                                  area.y() + (area.height() - 571) / 2));
   EXPECT_EQ(firstFocus, Form.Edit1);
 
   QPoint secondPosition;
@@ -550,12 +579,12 @@ TEST_F(SettingsDialog, TheInputRowShowsAVolumeThatMakesReadingsUntrue) {
 // The added panels draw on the dialog below the settings panel, as far apart as the designed
 // panels, leaving no empty strip: the input panel's frame, not the dialog's background, at its left
 // edge, the list box in its first row and the check box in its second; then the standards panel
-// with its three rows; the buttons end the dialog below them.
+// with its four rows; the buttons end the dialog below them.
 TEST_F(SettingsDialog, TheAddedPanelsAreDrawnAboveTheButtonsAtTheFoot) {
   Form.ShowSources({}, {});
   Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, ""});
   const QImage picture = Form.grab().toImage();
-  ASSERT_EQ(picture.size(), QSize(337, 547));
+  ASSERT_EQ(picture.size(), QSize(337, 571));
   const int top = Form.InputPanel->y();
   const QRgb background = picture.pixel(4, top + 30);
   EXPECT_NE(picture.pixel(8, top + 30), background) << "no panel frame at the row's left edge";
@@ -568,7 +597,9 @@ TEST_F(SettingsDialog, TheAddedPanelsAreDrawnAboveTheButtonsAtTheFoot) {
     return drawn;
   };
   for (QWidget* control : {static_cast<QWidget*>(Form.StartAtLoginBox), static_cast<QWidget*>(Form.IecIIaChoice),
-                           static_cast<QWidget*>(Form.TruePeakChoice), static_cast<QWidget*>(Form.PeakReadoutBox)}) {
+                           static_cast<QWidget*>(Form.TruePeakChoice), static_cast<QWidget*>(Form.PeakReadoutBox),
+                           static_cast<QWidget*>(Form.LoudnessBox),
+                           static_cast<QWidget*>(Form.LoudnessTargetChoice)}) {
     EXPECT_GT(rowDrawn(control), 10) << control->metaObject()->className() << " row is empty";
   }
   // Top to bottom: the settings panel, the added panels, then the buttons, the last of all.

@@ -18,6 +18,8 @@ inline void ExpectFirstRunValues(const Settings& settings) {
   EXPECT_EQ(settings.Needles, Ballistics::Classic);
   EXPECT_FALSE(settings.TruePeakLamps);
   EXPECT_FALSE(settings.PeakReadout);
+  EXPECT_FALSE(settings.Loudness) << "the loudness strip is off until it is chosen";
+  EXPECT_EQ(settings.LoudnessTarget, -23) << "EBU R 128";
 }
 
 }  // namespace ppm::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,16 @@ Settings Confirmed() {
   settings.Needles = Ballistics::IecIIa;
   settings.TruePeakLamps = true;
   settings.PeakReadout = true;
+  settings.Loudness = true;
+  settings.LoudnessTarget = -16;
   return settings;
 }
 
 const std::vector<std::string> AllWrites = {
     "write cal",  "write ontop",  "write Msix",       "write ShowMS",
     "write Size", "write left",   "write top",        "write Source",
-    "write Ballistics", "write OverLamps", "write PeakReadout"};
+    "write Ballistics", "write OverLamps", "write PeakReadout", "write Loudness",
+    "write LoudnessTarget"};
 
 TEST(WriteSettings, WritesEveryValueInTheirOrderFromTheWindowPosition) {
   RecordingBackend store;
@@ -55,14 +59,16 @@ TEST(WriteSettings, WritesEveryValueInTheirOrderFromTheWindowPosition) {
                                                                  {"Size", 300},
                                                                  {"left", -1200},
                                                                  {"top", 640},
-                                                                 {"PeakReadout", 1}}));
+                                                                 {"PeakReadout", 1},
+                                                                 {"Loudness", 1},
+                                                                 {"LoudnessTarget", -16}}));
 }
 
 TEST(WriteSettings, AnUnopenedKeyDoesNotStopThePass) {
   RecordingBackend store;
   store.OpenSucceeds = false;
   WriteSettings(Confirmed(), store, 1, 2);
-  EXPECT_EQ(store.Integers.size(), 7U);
+  EXPECT_EQ(store.Integers.size(), 9U);
   EXPECT_EQ(store.Log.back(), "close");
 }
 
@@ -94,7 +100,7 @@ TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
   EXPECT_EQ(store.Texts.size() + store.Integers.size(), refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 11));
+INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 13));
 
 TEST(WritePosition, ARefusedLeftWritesNoTop) {
   RecordingBackend store;
@@ -111,7 +117,8 @@ TEST(ReadSettings, AnEmptyKeyGivesTheFirstRunValuesInReadOrder) {
   EXPECT_EQ(store.Log, (std::vector<std::string>{"open", "read cal", "read Size", "read OnTop",
                                                  "read ShowMS", "read Msix", "read left",
                                                  "read top", "read Source", "read Ballistics",
-                                                 "read OverLamps", "read PeakReadout", "close"}));
+                                                 "read OverLamps", "read PeakReadout",
+                                                 "read Loudness", "read LoudnessTarget", "close"}));
 }
 
 TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {
@@ -172,6 +179,33 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredChoice{"IEC-IIA", "True", Ballistics::Classic, false},
                     StoredChoice{"din", "", Ballistics::Classic, false},
                     StoredChoice{"", "truepeak", Ballistics::Classic, false}));
+
+// The loudness target is one of the four the dialog offers; any other stored number, or a target
+// stored as text, measures against EBU R 128's -23 LUFS. The strip's switch is a flag like the
+// others.
+TEST(ReadSettings, TakesAKnownLoudnessTargetAndReadsAnyOtherAsMinus23) {
+  struct Case {
+    std::optional<std::int32_t> StoredTarget;
+    std::int32_t Target;
+  };
+  const Case cases[] = {{-23, -23}, {-24, -24}, {-16, -16}, {-14, -14}, {std::nullopt, -23},
+                        {-20, -23}, {0, -23},   {23, -23},  {-230, -23}, {-2147483647 - 1, -23}};
+  for (const Case& c : cases) {
+    RecordingBackend store;
+    if (c.StoredTarget) store.Integers["LoudnessTarget"] = *c.StoredTarget;
+    store.Integers["Loudness"] = 7;
+    Settings settings;
+    settings.LoudnessTarget = -14;
+    ReadSettings(settings, store);
+    EXPECT_EQ(settings.LoudnessTarget, c.Target) << "stored " << c.StoredTarget.value_or(1);
+    EXPECT_TRUE(settings.Loudness);
+  }
+  RecordingBackend textual;
+  textual.Texts["LoudnessTarget"] = "-16";
+  Settings settings;
+  ReadSettings(settings, textual);
+  EXPECT_EQ(settings.LoudnessTarget, -23) << "a text is no stored target";
+}
 
 // A position is stored only when both of its values read as numbers; the pass closes the key
 // whatever it found.

@@ -95,5 +95,25 @@ TEST_F(SurfacePresenterTest, ARepaintPresentsTheWholeSurfaceAndForgetsWhatWaited
   EXPECT_FALSE(FallbackPresents(500)) << "the fallback presented what the repaint had covered";
 }
 
+// The surface made anew at another size (the loudness strip turned on or off): the drawing that
+// follows presents the whole new surface, with nothing compared against the old one's rows, and
+// from then on only the changed rows again.
+TEST_F(SurfacePresenterTest, ASurfaceMadeAnewAtAnotherSizeIsPresentedWhole) {
+  Make(0);
+  for (const QSize size : {QSize(100, 80), QSize(100, 60)}) {
+    Surface = QImage(size, QImage::Format_RGB32);
+    Surface.fill(Qt::black);
+    Surface.setPixel(3, size.height() - 1, qRgb(255, 255, 255));
+    Presents.clear();
+    Presenter->AddDrawn(QRegion(0, 0, 10, 10));
+    ASSERT_EQ(Presents.size(), 1u) << size.height();
+    EXPECT_EQ(Presents[0], QRegion(Surface.rect()));
+    Surface.setPixel(5, 5, qRgb(255, 0, 0));
+    Presenter->AddDrawn(QRegion(0, 0, 10, 10));
+    ASSERT_EQ(Presents.size(), 2u);
+    EXPECT_EQ(Presents[1], QRegion(0, 5, 10, 1));
+  }
+}
+
 }  // namespace
 }  // namespace ppm

@@ -92,11 +92,14 @@ TEST_F(SettingsFile, AConfirmStoresEveryValueThatTheNextStartReads) {
   confirmed.Needles = Ballistics::IecIIa;
   confirmed.TruePeakLamps = true;
   confirmed.PeakReadout = true;
+  confirmed.Loudness = true;
+  confirmed.LoudnessTarget = -24;
   QSettingsBackend backend(path);
   WriteSettings(confirmed, backend, -1200, 5);
 
   EXPECT_EQ(NamesIn(path),
-            (QStringList{"Ballistics", "Msix", "OverLamps", "PeakReadout", "ShowMS", "Size", "Source",
+            (QStringList{"Ballistics", "Loudness", "LoudnessTarget", "Msix", "OverLamps", "PeakReadout",
+                         "ShowMS", "Size", "Source",
                          "cal", "left", "ontop", "top"}));
   const Settings next = Read(FreshCopy(path));
   EXPECT_EQ(next.Source, "alsa_input.pci-0000_00_1f.3.analog-stereo");
@@ -110,6 +113,8 @@ TEST_F(SettingsFile, AConfirmStoresEveryValueThatTheNextStartReads) {
   EXPECT_EQ(next.Needles, Ballistics::IecIIa);
   EXPECT_TRUE(next.TruePeakLamps);
   EXPECT_TRUE(next.PeakReadout);
+  EXPECT_TRUE(next.Loudness);
+  EXPECT_EQ(next.LoudnessTarget, -24);
 }
 
 struct CaseOfOnTop {
@@ -150,7 +155,8 @@ TEST_F(SettingsFile, AWriteReplacesEveryOtherCaseOfItsName) {
   EXPECT_EQ(NamesIn(path), (QStringList{"Cal", "SIZE", "left", "top"}));
   WriteSettings(Settings(), backend, 30, 40);
   EXPECT_EQ(NamesIn(path),
-            (QStringList{"Ballistics", "Msix", "OverLamps", "PeakReadout", "ShowMS", "Size", "Source",
+            (QStringList{"Ballistics", "Loudness", "LoudnessTarget", "Msix", "OverLamps", "PeakReadout",
+                         "ShowMS", "Size", "Source",
                          "cal", "left", "ontop", "top"}));
 }
 
@@ -410,7 +416,8 @@ class TwoCopies : public SettingsFile {
   // short after "cal", from pass n - 1.
   void ExpectWhole(const QString& path, const QStringList& tags, int lastPass) {
     EXPECT_EQ(NamesIn(path),
-              (QStringList{"Ballistics", "Msix", "OverLamps", "PeakReadout", "ShowMS", "Size", "Source",
+              (QStringList{"Ballistics", "Loudness", "LoudnessTarget", "Msix", "OverLamps", "PeakReadout",
+                         "ShowMS", "Size", "Source",
                          "cal", "left", "ontop", "top"}));
     const QString copy = FreshCopy(path);
     QSettings parsed(copy, QSettings::IniFormat);

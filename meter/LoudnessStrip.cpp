@@ -1,0 +1,107 @@
+#include "meter/LoudnessStrip.h"
+
+#include <utility>
+
+#include "display/LoudnessStripPainter.h"
+
+namespace ppm {
+
+namespace {
+
+// Readings a second: momentary and short-term follow the programme ten times a second, and a
+// reading (a few microseconds in the histogram's history) costs nothing next to a buffer's
+// measurement.
+constexpr std::int32_t ReadingsPerSecond = 10;
+
+Colour ZoneInk(TargetZone zone) {
+  switch (zone) {
+    case TargetZone::Within:
+      return LoudnessOnTargetColour;
+    case TargetZone::Above:
+      return LoudnessAboveTargetColour;
+    case TargetZone::Below:
+      return LoudnessBelowTargetColour;
+    case TargetZone::Unknown:
+      break;
+  }
+  return LoudnessFigureColour;
+}
+
+}  // namespace
+
+LoudnessStrip::LoudnessStrip(SampleRate rate, std::int32_t targetLufs, std::string decimalSeparator)
+    : Measurement(rate, LoudnessHistory::Histogram),
+      ReadingFrames(static_cast<std::size_t>(rate.FramesPerSecond / ReadingsPerSecond)),
+      TargetLufs(targetLufs),
+      DecimalSeparator(std::move(decimalSeparator)) {
+  MakeTexts();
+}
+
+bool LoudnessStrip::AddBuffer(std::span<const std::byte, BufferBytes> block) {
+  Measurement.AddBuffer(block);
+  FramesSinceReading += FramesPerBuffer;
+  if (FramesSinceReading < ReadingFrames) return false;
+  FramesSinceReading -= ReadingFrames;
+  TakeReading();
+  return true;
+}
+
+void LoudnessStrip::Reset() {
+  Measurement.Reset();
+  TakeReading();
+}
+
+void LoudnessStrip::SetTarget(std::int32_t targetLufs) {
+  if (targetLufs == TargetLufs) return;
+  TargetLufs = targetLufs;
+  MakeTexts();
+}
+
+void LoudnessStrip::TakeReading() {
+  Last = Measurement.Read();
+  MakeTexts();
+}
+
+void LoudnessStrip::MakeTexts() {
+  const std::string_view separator = DecimalSeparator;
+  const auto text = [this](LoudnessField field, const std::string& figure,
+                           const std::string& difference = {}) {
+    Texts[IndexOf(field)] = LoudnessFieldText(field, Where.Form, figure, difference);
+    Inks[IndexOf(field)] = LoudnessFigureColour;
+  };
+  text(LoudnessField::Momentary, SignedFigure(Last.MomentaryLufs, separator));
+  text(LoudnessField::ShortTerm, SignedFigure(Last.ShortTermLufs, separator));
+  text(LoudnessField::Integrated, SignedFigure(Last.IntegratedLufs, separator),
+       DifferenceFigure(Last.IntegratedLufs, TargetLufs, separator));
+  text(LoudnessField::Range, RangeFigure(Last.RangeLu, separator));
+  text(LoudnessField::TruePeak, SignedFigure(Last.TruePeakDbtp, separator));
+  Zone = ZoneOf(Last.ShortTermLufs, TargetLufs);
+  Inks[IndexOf(LoudnessField::ShortTerm)] = ZoneInk(Zone);
+}
+
+void LoudnessStrip::Place(const LoudnessStripPlace& place) {
+  const bool otherForm = place.Form != Where.Form;
+  Where = place;
+  Slots.reset();
+  Shown = false;
+  if (otherForm) MakeTexts();
+}
+
+void LoudnessStrip::Forget() { Shown = false; }
+
+void LoudnessStrip::Draw(MeterCanvas& canvas) {
+  if (!Slots) Slots = LayOutLoudnessStrip(canvas, Where);
+  if (!Shown) ClearLoudnessStrip(canvas, Where);
+  for (const LoudnessField field : LoudnessFields) {
+    const std::size_t i = IndexOf(field);
+    const LoudnessSlot& slot = (*Slots)[i];
+    if (!slot.Shown) continue;
+    if (Shown && Texts[i] == DrawnTexts[i] && Inks[i] == DrawnInks[i]) continue;
+    DrawLoudnessFigure(canvas, Where, slot, Texts[i], Inks[i]);
+    DrawnTexts[i] = Texts[i];
+    DrawnInks[i] = Inks[i];
+  }
+  Shown = true;
+}
+
+}  // namespace ppm

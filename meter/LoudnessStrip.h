@@ -1,0 +1,77 @@
+#pragma once
+// The live loudness strip: the programme's loudness after EBU R 128 measured from every capture
+// buffer as recorded (channels A and B, whatever the dials show), read ten times a second, and its
+// figures drawn where they changed. The running meter owns one while the strip is shown. Runs on
+// the GUI thread, inside the metering cycle and the window's handlers.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/SampleRate.h"
+#include "core/StereoFrames.h"
+#include "display/Colours.h"
+#include "display/LoudnessStripLayout.h"
+#include "display/MeterCanvas.h"
+#include "meter/LoudnessFigures.h"
+#include "meter/levels/ProgrammeLoudness.h"
+
+namespace ppm {
+
+class LoudnessStrip {
+ public:
+  // A fresh measurement at the capture's rate, against targetLufs. Throws std::runtime_error,
+  // saying why, when the measurement cannot start (no memory).
+  LoudnessStrip(SampleRate rate, std::int32_t targetLufs, std::string decimalSeparator);
+
+  // One capture buffer as recorded, before it is released. Some 30 us; a reading is taken with the
+  // buffer that completes 100 ms since the last one, and answers true then.
+  bool AddBuffer(std::span<const std::byte, BufferBytes> block);
+  // The integrated loudness, the range and the true peak start again from the next buffer on
+  // (momentary and short-term go on without a gap); a reading is taken at once. Throws
+  // std::runtime_error if the fresh measurement cannot be made, and then measures on as before.
+  void Reset();
+  // The figures from now on against another target.
+  void SetTarget(std::int32_t targetLufs);
+
+  // Where the strip is drawn from now on: everything is drawn anew at the next drawing.
+  void Place(const LoudnessStripPlace& place);
+  // What the strip showed has been painted over (a repaint of the face): drawn anew next time.
+  void Forget();
+  // Draws what differs from what the strip shows: after Place or Forget, the whole strip cleared
+  // and every figure drawn; otherwise the figures whose text or ink changed.
+  void Draw(MeterCanvas& canvas);
+
+  // A figure as it stands (drawn in its slot where the form shows it), and its ink.
+  const std::string& Text(LoudnessField field) const { return Texts[IndexOf(field)]; }
+  Colour Ink(LoudnessField field) const { return Inks[IndexOf(field)]; }
+  // Where the short-term loudness stands against the target.
+  TargetZone ShortTermZone() const { return Zone; }
+
+ private:
+  void TakeReading();
+  void MakeTexts();
+
+  ProgrammeLoudness Measurement;
+  std::size_t ReadingFrames;           // 100 ms of frames: ten readings a second
+  std::size_t FramesSinceReading = 0;
+  LoudnessReading Last;                // the last reading taken
+  std::int32_t TargetLufs;
+  std::string DecimalSeparator;
+
+  // The figures of the last reading in the place's form, and their inks.
+  std::array<std::string, LoudnessFieldCount> Texts;
+  std::array<Colour, LoudnessFieldCount> Inks{};
+  TargetZone Zone = TargetZone::Unknown;
+
+  LoudnessStripPlace Where;
+  std::optional<LoudnessSlots> Slots;  // laid out at the first drawing after Place
+  bool Shown = false;                  // the strip holds what Drawn says, nothing painted over it
+  std::array<std::string, LoudnessFieldCount> DrawnTexts;
+  std::array<Colour, LoudnessFieldCount> DrawnInks{};
+};
+
+}  // namespace ppm
