@@ -45,11 +45,14 @@ class LoudnessStripEndToEnd : public test::MeterSession {
 
   static void TearDownTestSuite() { StopSession(); }
 
-  // The trace's lines as the meter has written them so far.
+  // The trace's whole lines as the meter has written them so far.
   static QStringList Lines() {
     QFile file(TracePath);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QByteArray text = file.readAll();
+    // A line the meter is writing at this moment is not whole yet.
+    return QString::fromUtf8(text.left(text.lastIndexOf('\n') + 1))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
 
   // The integrated loudness of a line, LUFS, if it is defined there.
@@ -103,11 +106,13 @@ TEST_F(LoudnessStripEndToEnd, TheEbuToneReadsMinus23IntegratedAfterTenSecondsOnT
   ASSERT_TRUE(WaitFor([&first] { return (first = FirstWith(true, 0)).has_value(); }, 20s))
       << "no integrated loudness in the trace: " << Lines().size() << " lines; " << Situation();
   // Ten readings a second: ten seconds of them.
-  ASSERT_TRUE(WaitFor([&first] { return Lines().size() >= *first + 100; }, 20s))
-      << Lines().size() << " lines";
-  const std::optional<double> integrated = Integrated(Lines().at(*first + 100));
-  ASSERT_TRUE(integrated.has_value());
-  EXPECT_NEAR(*integrated, -23.0, 0.2) << Lines().at(*first + 100).toStdString();
+  QStringList lines;
+  ASSERT_TRUE(WaitFor([&] { return (lines = Lines()).size() > *first + 100; }, 20s))
+      << lines.size() << " lines";
+  const QString tenSecondsOn = lines.at(*first + 100);
+  const std::optional<double> integrated = Integrated(tenSecondsOn);
+  ASSERT_TRUE(integrated.has_value()) << tenSecondsOn.toStdString();
+  EXPECT_NEAR(*integrated, -23.0, 0.2) << tenSecondsOn.toStdString();
 
   // On the screen: the short-term figure in the on-target green, no other target colour.
   const QImage screen = Screenshot();
@@ -130,7 +135,7 @@ TEST_F(LoudnessStripEndToEnd, AClickOnTheStripClearsTheIntegratedValueWhichThenB
       << "the integrated value did not come back";
   // Back within a second of the tone: the first 400 ms block since the reset.
   EXPECT_LE(*again - *cleared, 10);
-  const std::optional<double> integrated = Integrated(Lines().at(*again));
+  const std::optional<double> integrated = Integrated(Lines().value(*again));
   ASSERT_TRUE(integrated.has_value());
   EXPECT_NEAR(*integrated, -23.0, 0.2);
 }
