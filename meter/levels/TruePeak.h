@@ -1,17 +1,24 @@
 #pragma once
-// The true peak of two channels, after ITU-R BS.1770-4 Annex 2: the signal oversampled (four
-// times below 96 kHz, twice below 192 kHz, as it is above) and the largest magnitude taken. The
-// oversampling is libsoxr's: a linear-phase resampler whose passband reaches past 20 kHz, at about
-// a fifth of the time libebur128's own true-peak filter takes (some 11 us instead of 52 us per
-// capture buffer), which a meter that runs all day must count. A peak is never reported below the
+// The true peak of two channels, after ITU-R BS.1770-4 Annex 2: the signal oversampled four times
+// below 96 kHz and twice below 192 kHz (as it is above), through a polyphase FIR interpolation
+// filter of 12 taps per point, and the largest magnitude taken. A peak is never reported below the
 // samples' own largest magnitude.
 //
-// The resampler's filter delays what it hands out by some 13 ms of input, so a peak near the end
-// of one call is part of what the next call reports; Flush hands out the rest at the end of a
-// file.
+// The filter is the annex's kind: a 48-tap interpolator at four times, here a Kaiser-windowed sinc
+// whose every point between two samples passes a steady signal at unit gain. It reads the annex's
+// cases within 0.01 dB of their crests, and its sums run four samples at a time: some 5 us of one
+// core per capture buffer, its coefficients and state in a few hundred bytes. libebur128's own
+// true peak takes some 55 us per buffer, and libsoxr's high-quality resampler, whose passband
+// reaches further, some 11 us with warm caches but over 30 us inside the running meter, whose
+// other work leaves its large tables cold at every buffer: more than the whole loudness strip
+// may cost.
+//
+// A point between two samples is known once the 6 samples after it have arrived, so a peak within
+// the last 6 frames of one call is part of what the next call reports; Flush hands out the rest at
+// the end of a file.
 
+#include <array>
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,37 +34,40 @@ struct ChannelPeaks {
 
 class TruePeak {
  public:
-  // rate is the frames' rate. Throws std::runtime_error, with libsoxr's reason, when the
-  // resampler cannot start.
-  explicit TruePeak(SampleRate rate);
-  ~TruePeak();
-  TruePeak(const TruePeak&) = delete;
-  TruePeak& operator=(const TruePeak&) = delete;
+  // The samples each point between two samples is interpolated from: 6 before it, 6 after it.
+  static constexpr int Taps = 12;
 
-  // Frames of A then B (an even number of samples), any number at a time. What came out of the
-  // oversampler during the call, and the frames' own samples. Allocates nothing.
+  // rate is the frames' rate.
+  explicit TruePeak(SampleRate rate);
+
+  // Frames of A then B (an even number of samples), any number at a time. The largest magnitude of
+  // the points interpolated during the call, and of the frames' own samples. Allocates nothing.
   ChannelPeaks Add(std::span<const float> interleaved);
-  // The oversampler's remaining output, after the last frame of a programme.
+  // The points still to come, after the last frame of a programme (the frames after it taken as
+  // silence).
   ChannelPeaks Flush();
-  // Forgets every frame given so far.
+  // Forgets every frame given so far: the next frames start from silence.
   void Reset();
-  // What the filter still holds of the frames given so far is never reported; the frames that
-  // follow are oversampled with them as their past, as if nothing had happened. For a peak "since
-  // the reset" that neither counts the frames before it nor starts the next ones from silence.
+  // No point shaped by the frames given so far is reported (their samples already were); the
+  // frames that follow are oversampled with them as their past, as if nothing had happened, and
+  // report their own points once these lie wholly after them. For a peak "since the reset" that
+  // neither counts the frames before it nor starts the next ones from silence.
   void DropPending();
 
   // How many times the rate is oversampled.
   int Factor() const { return Oversampling; }
 
  private:
-  struct Resampler;  // libsoxr's state, kept out of this header
-
-  void Collect(std::size_t outputFrames, ChannelPeaks& peaks);
+  // The points between the samples of the piece of `frames` frames now in the windows.
+  ChannelPeaks Interpolate(std::size_t frames);
 
   int Oversampling;
-  std::unique_ptr<Resampler> Filter;
-  std::vector<float> Output;  // room for one piece's oversampled frames
-  std::size_t Dropped = 0;    // oversampled frames still to come that belong to dropped frames
+  // For each point between two samples (Oversampling - 1 of them, a quarter, a half and three
+  // quarters of the way at four times), the weights of the Taps samples around it.
+  std::vector<std::array<float, Taps>> Points;
+  // Per channel, the last Taps samples before the piece being measured, then the piece.
+  std::array<std::vector<float>, 2> Windows;
+  std::size_t Dropped = 0;  // intervals between samples still to come whose points are dropped
 };
 
 }  // namespace ppm

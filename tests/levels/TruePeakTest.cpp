@@ -3,8 +3,10 @@
 // rates a file may have; and the filter's delay loses no peak at the end of a programme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +108,37 @@ TEST(TruePeak, KeepsTheChannelsApartAndLosesNoPeakAtTheEnd) {
   EXPECT_NEAR(Decibels(std::max(seen.A, tail.A)), Decibels(0.5), 0.4);
   EXPECT_EQ(seen.B, 0.0);
   EXPECT_EQ(tail.B, 0.0);
+}
+
+// A short quarter-rate burst 45 degrees off its crests, its crests between the samples: wherever
+// the frames are cut into calls, even right at the burst, the points between the samples are
+// interpolated from the same samples on both sides of the cut, and the burst reads its crest
+// (-6 dB) within the annex's tolerance, exactly as fed in one piece.
+TEST(TruePeak, ReadsTheSameWhereverTheFramesAreCut) {
+  std::vector<float> samples(2 * 2400, 0.0F);
+  constexpr std::size_t BurstStart = 1180;
+  constexpr std::size_t BurstFrames = 40;
+  for (std::size_t k = BurstStart; k < BurstStart + BurstFrames; ++k) {
+    const double x = 0.5 * std::sin(std::numbers::pi / 2 * static_cast<double>(k) +
+                                    std::numbers::pi / 4);
+    samples[2 * k] = static_cast<float>(x);
+    samples[2 * k + 1] = static_cast<float>(-x);
+  }
+  TruePeak whole(SampleRate{48000});
+  const ChannelPeaks reference = PeaksOf(whole, samples);
+  EXPECT_GE(Decibels(reference.A), -6.0 - 0.4);
+  EXPECT_LE(Decibels(reference.A), -6.0 + 0.2);
+
+  for (const std::size_t cut : {std::size_t{1}, BurstStart - 6, BurstStart, BurstStart + 1,
+                                BurstStart + 17, BurstStart + BurstFrames + 5, std::size_t{2399}}) {
+    TruePeak pieces(SampleRate{48000});
+    const std::span<const float> all(samples);
+    const ChannelPeaks first = pieces.Add(all.first(2 * cut));
+    const ChannelPeaks second = pieces.Add(all.subspan(2 * cut));
+    const ChannelPeaks tail = pieces.Flush();
+    EXPECT_FLOAT_EQ(std::max({first.A, second.A, tail.A}), reference.A) << "cut at " << cut;
+    EXPECT_FLOAT_EQ(std::max({first.B, second.B, tail.B}), reference.B) << "cut at " << cut;
+  }
 }
 
 TEST(TruePeak, NeverReadsBelowTheSamplesAndForgetsOnReset) {
