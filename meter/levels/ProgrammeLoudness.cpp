@@ -61,15 +61,18 @@ std::optional<double> LufsIfAny(bool defined, double energy) {
 
 }  // namespace
 
-// Two measurements of the same frames. Window is never reset: its K-weighted frames give the
-// 10 ms steps of the momentary and short-term windows, which go on reading across a reset.
-// Programme holds the gating blocks, the range's blocks and the true peak since the reset; a
-// reset replaces it by a fresh one.
+// One measurement holds the gating blocks, the range's blocks and the K-weighted frames of the
+// last 3 s since the reset; the 10 ms steps of the momentary and short-term windows are taken from
+// its K-weighted frames. A reset replaces it by a fresh one, whose K-weighting starts from rest:
+// the one before goes on for a second beside it, long enough for the fresh filter's start to have
+// died away (its slowest pole, the 38 Hz high-pass, falls by some 2000 dB in a second), and gives
+// the steps meanwhile, so that the windows read across a reset without a seam. Only in that
+// second is every frame K-weighted twice.
 struct ProgrammeLoudness::Library {
   SampleRate Rate;
   LoudnessHistory History;
-  State Window;
   State Programme;
+  State Bridge;  // the measurement before the last reset, while it still gives the steps
 };
 
 ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
@@ -81,23 +84,36 @@ ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
                              " frames per second: it needs at least " +
                              std::to_string(LowestFramesPerSecond));
   }
-  Meters = std::make_unique<Library>(Library{rate, history, MakeState(rate, EBUR128_MODE_M),
-                                             MakeState(rate, ProgrammeMode(history))});
+  Meters = std::make_unique<Library>(
+      Library{rate, history, MakeState(rate, ProgrammeMode(history)), State{}});
 }
 
 ProgrammeLoudness::~ProgrammeLoudness() = default;
 
 void ProgrammeLoudness::AddBuffer(std::span<const std::byte, BufferBytes> block) {
-  for (int k = 0; k < FramesPerBuffer; ++k) {
-    const StereoFrame frame = DecodeFrame(block.data() + k * BytesPerFrame);
-    Decoded[static_cast<std::size_t>(2 * k)] = static_cast<short>(frame.A);
-    Decoded[static_cast<std::size_t>(2 * k + 1)] = static_cast<short>(frame.B);
-    DecodedFloats[static_cast<std::size_t>(2 * k)] = static_cast<float>(frame.A) / 32768.0F;
-    DecodedFloats[static_cast<std::size_t>(2 * k + 1)] = static_cast<float>(frame.B) / 32768.0F;
+  AddBuffers(block);
+}
+
+void ProgrammeLoudness::AddBuffers(std::span<const std::byte> blocks) {
+  if (blocks.size() % BufferBytes != 0) {
+    throw std::invalid_argument("Capture buffers come whole: " + std::to_string(blocks.size()) +
+                                " bytes are no whole number of them");
   }
-  Feed(Decoded.data(), static_cast<std::size_t>(FramesPerBuffer));
-  const ChannelPeaks peaks = Peaks.Add(DecodedFloats);
-  HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
+  for (std::size_t at = 0; at < blocks.size();) {
+    const std::size_t bytes = std::min(blocks.size() - at, Decoded.size() / 2 * BytesPerFrame);
+    const std::size_t frames = bytes / BytesPerFrame;
+    for (std::size_t k = 0; k < frames; ++k) {
+      const StereoFrame frame = DecodeFrame(blocks.data() + at + k * BytesPerFrame);
+      Decoded[2 * k] = static_cast<short>(frame.A);
+      Decoded[2 * k + 1] = static_cast<short>(frame.B);
+      DecodedFloats[2 * k] = static_cast<float>(frame.A) / 32768.0F;
+      DecodedFloats[2 * k + 1] = static_cast<float>(frame.B) / 32768.0F;
+    }
+    Feed(Decoded.data(), frames);
+    const ChannelPeaks peaks = Peaks.Add(std::span<const float>(DecodedFloats).first(2 * frames));
+    HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
+    at += bytes;
+  }
 }
 
 void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
@@ -118,32 +134,32 @@ void ProgrammeLoudness::Finish() {
 
 template <typename Sample>
 void ProgrammeLoudness::Feed(const Sample* interleaved, std::size_t frames) {
-  // The window measurement in pieces that end where a 10 ms step ends.
+  // In pieces that end where a 10 ms step ends, and where the library takes a range block until
+  // one has counted, to see whether it did.
   for (std::size_t done = 0; done < frames;) {
-    const std::size_t take = std::min(frames - done, StepFrames - FramesInStep);
-    // Keeps no blocks, so it cannot run out of memory.
-    AddTo(Meters->Window.get(), interleaved + Channels * done, take);
-    done += take;
-    FramesInStep += take;
-    if (FramesInStep == StepFrames) CloseStep();
-  }
-  // The programme measurement whole, but cut where the library takes a range block until one
-  // has counted, to see whether it did.
-  for (std::size_t done = 0; done < frames;) {
-    const std::size_t take =
-        RangeHasBlock ? frames - done : std::min(frames - done, FramesToNextRangeBlock());
-    if (AddTo(Meters->Programme.get(), interleaved + Channels * done, take) != EBUR128_SUCCESS) {
+    std::size_t take = std::min(frames - done, StepFrames - FramesInStep);
+    if (!RangeHasBlock) take = std::min(take, FramesToNextRangeBlock());
+    const Sample* piece = interleaved + Channels * done;
+    if (AddTo(Meters->Programme.get(), piece, take) != EBUR128_SUCCESS) {
       throw std::runtime_error("The loudness measurement ran out of memory for its blocks");
     }
+    // The measurement before the reset gives only steps; its blocks are no longer read, and in
+    // the exact history it may run out of memory for them without harm.
+    if (Meters->Bridge) AddTo(Meters->Bridge.get(), piece, take);
     done += take;
+    FramesInStep += take;
     FramesSinceReset += take;
     if (!RangeHasBlock) CheckForRangeBlock();
+    if (FramesInStep == StepFrames) CloseStep();
   }
 }
 
 void ProgrammeLoudness::CloseStep() {
+  ebur128_state* steps = Meters->Bridge ? Meters->Bridge.get() : Meters->Programme.get();
   double stepLufs = 0.0;
-  ebur128_loudness_window(Meters->Window.get(), StepMs, &stepLufs);  // 10 ms always fits
+  ebur128_loudness_window(steps, StepMs, &stepLufs);  // 10 ms always fits the 3 s it keeps
+  // A second after the reset the fresh measurement's steps are the old one's: the old one ends.
+  if (Meters->Bridge && FramesSinceReset >= 10 * HundredMsFrames) Meters->Bridge.reset();
   Newest = (Newest + 1) % ShortTermSteps;
   StepEnergies[static_cast<std::size_t>(Newest)] = EnergyOf(stepLufs);
   FramesInStep = 0;
@@ -189,6 +205,9 @@ void ProgrammeLoudness::CheckForRangeBlock() {
 
 void ProgrammeLoudness::Reset() {
   State fresh = MakeState(Meters->Rate, ProgrammeMode(Meters->History));
+  // A reset within the second after the last keeps the bridge it has: its filter has run on
+  // without a break.
+  if (!Meters->Bridge) Meters->Bridge = std::move(Meters->Programme);
   Meters->Programme = std::move(fresh);
   FramesSinceReset = 0;
   RangeHasBlock = false;

@@ -64,9 +64,13 @@ class ProgrammeLoudness {
 
   // One capture buffer as recorded: 600 frames of 16-bit little-endian A and B. Allocates
   // nothing in Histogram mode (Exact mode keeps a 16-byte entry per 100 ms block); throws
-  // std::runtime_error only when Exact mode runs out of memory. Some 30 us of one core: the
-  // K-weighting of two measurements and the true peak's oversampling.
+  // std::runtime_error only when Exact mode runs out of memory. Some 20 us of one core with warm
+  // caches: the K-weighting and the true peak's oversampling.
   void AddBuffer(std::span<const std::byte, BufferBytes> block);
+  // Capture buffers one after another, as AddBuffer takes them (a size that is no whole number of
+  // buffers throws std::invalid_argument). The live meter hands them over in groups: the filters'
+  // code and state, cold after the rest of a metering cycle, are then fetched once for the group.
+  void AddBuffers(std::span<const std::byte> blocks);
   // Frames of A then B as floats, 1.0 being digital full scale, any number of frames at a time
   // (an odd number of samples throws std::invalid_argument). Fed through the same state as the
   // buffers, without rounding to 16 bits.
@@ -91,7 +95,7 @@ class ProgrammeLoudness {
   LoudnessReading Read() const;
 
  private:
-  struct Library;  // libebur128's two states, kept out of this header
+  struct Library;  // libebur128's states, kept out of this header
 
   template <typename Sample>
   void Feed(const Sample* interleaved, std::size_t frames);

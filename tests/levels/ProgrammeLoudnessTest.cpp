@@ -438,6 +438,72 @@ TEST(ResetTest, StartsTheProgrammeAgainAndKeepsTheWindowsReading) {
   }
 }
 
+// A reset starts the programme's measurement afresh, but the momentary and short-term windows are
+// the last 400 ms and 3 s whatever was clicked: through the reset, through the second after it
+// (while the measurement from before still gives the windows' steps) and after it, they read what
+// a measurement never reset reads, step for step. The programme changes level at the first reset,
+// which falls within a 10 ms step; a second reset, where one is made, falls within that second.
+struct ResetTimes {
+  const char* Name;
+  std::vector<double> Seconds;  // when the resets come, in the programme's time
+};
+
+class WindowsAcrossResetsTest : public testing::TestWithParam<ResetTimes> {};
+
+TEST_P(WindowsAcrossResetsTest, ReadAsWithoutAReset) {
+  const std::vector<double>& resets = GetParam().Seconds;
+  const std::vector<ToneStretch> programme = {Tone(4.0125, -20), Tone(1.3, -30), Tone(4.0, -26)};
+  ToneSequence once(programme);
+  ProgrammeLoudness reset(SampleRate{48000}, LoudnessHistory::Histogram);
+  ProgrammeLoudness untouched(SampleRate{48000}, LoudnessHistory::Histogram);
+  std::array<double, 2 * FramesPerBuffer> frames{};
+  std::size_t nextReset = 0;
+  int compared = 0;
+  while (!once.Done()) {
+    // Up to the next reset or a buffer's worth, whichever comes first.
+    std::size_t wanted = FramesPerBuffer;
+    if (nextReset < resets.size()) {
+      const auto at = static_cast<std::size_t>(std::llround(resets[nextReset] * 48000));
+      wanted = std::min(wanted, at - once.FramesDone());
+    }
+    const std::size_t count = once.Fill(std::span(frames).first(2 * wanted));
+    const std::vector<float> floats(frames.begin(), frames.begin() + 2 * count);
+    reset.AddFrames(floats);
+    untouched.AddFrames(floats);
+    if (nextReset < resets.size() &&
+        once.FramesDone() == static_cast<std::size_t>(std::llround(resets[nextReset] * 48000))) {
+      reset.Reset();
+      ++nextReset;
+    }
+    const LoudnessReading a = reset.Read();
+    const LoudnessReading b = untouched.Read();
+    ASSERT_EQ(a.MomentaryLufs.has_value(), b.MomentaryLufs.has_value()) << once.SecondsDone();
+    ASSERT_EQ(a.ShortTermLufs.has_value(), b.ShortTermLufs.has_value()) << once.SecondsDone();
+    if (a.MomentaryLufs) {
+      ASSERT_NEAR(*a.MomentaryLufs, *b.MomentaryLufs, 1e-6)
+          << "momentary at " << once.SecondsDone();
+    }
+    if (a.ShortTermLufs) {
+      ASSERT_NEAR(*a.ShortTermLufs, *b.ShortTermLufs, 1e-6)
+          << "short-term at " << once.SecondsDone();
+      ++compared;
+    }
+  }
+  EXPECT_EQ(nextReset, resets.size());
+  EXPECT_GT(compared, 480) << "the windows were compared through the resets and after";
+  // And what they read is the programme's: the last 400 ms and 3 s of the -26 dBFS tone.
+  ExpectWithin(reset.Read().MomentaryLufs, -26.0, 0.1, 0.1, "momentary at the end");
+  ExpectWithin(reset.Read().ShortTermLufs, -26.0, 0.1, 0.1, "short-term at the end");
+}
+
+void PrintTo(const ResetTimes& c, std::ostream* out) { *out << c.Name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, WindowsAcrossResetsTest,
+    testing::Values(ResetTimes{"One", {4.0125}}, ResetTimes{"TwoWithinASecond", {4.0125, 4.6}},
+                    ResetTimes{"TwoSecondsApart", {4.0125, 6.0}}),
+    [](const testing::TestParamInfo<ResetTimes>& info) { return std::string(info.param.Name); });
+
 // ---------------------------------------------------------------------------------------------
 // A and B each count once, with BS.1770's weight of 1: a tone on one channel reads 3 dB below
 // the same tone on both. And the rate is the one given: a 44.1 kHz programme reads the same.
