@@ -1,5 +1,7 @@
 #include "meter/LoudnessStrip.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "display/LoudnessStripPainter.h"
@@ -32,21 +34,35 @@ Colour ZoneInk(TargetZone zone) {
 LoudnessStrip::LoudnessStrip(SampleRate rate, std::int32_t targetLufs, std::string decimalSeparator)
     : Measurement(rate, LoudnessHistory::Histogram),
       ReadingFrames(static_cast<std::size_t>(rate.FramesPerSecond / ReadingsPerSecond)),
+      // The buffers of one reading; at a rate whose 100 ms is no whole number of buffers, the one
+      // that completes them.
+      Waiting(BufferBytes * ((ReadingFrames + FramesPerBuffer - 1) / FramesPerBuffer)),
       TargetLufs(targetLufs),
       DecimalSeparator(std::move(decimalSeparator)) {
   MakeTexts();
 }
 
 bool LoudnessStrip::AddBuffer(std::span<const std::byte, BufferBytes> block) {
-  Measurement.AddBuffer(block);
+  std::copy(block.begin(), block.end(),
+            Waiting.begin() + static_cast<std::ptrdiff_t>(WaitingBytes));
+  WaitingBytes += BufferBytes;
   FramesSinceReading += FramesPerBuffer;
   if (FramesSinceReading < ReadingFrames) return false;
   FramesSinceReading -= ReadingFrames;
+  MeasureWaiting();
   TakeReading();
   return true;
 }
 
+void LoudnessStrip::MeasureWaiting() {
+  Measurement.AddBuffers(std::span<const std::byte>(Waiting).first(WaitingBytes));
+  WaitingBytes = 0;
+}
+
 void LoudnessStrip::Reset() {
+  // The buffers waiting were recorded before the click: the windows read them, the programme
+  // since the reset does not.
+  MeasureWaiting();
   Measurement.Reset();
   TakeReading();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/SampleRate.h"
 #include "core/StereoFrames.h"
@@ -27,8 +28,11 @@ class LoudnessStrip {
   // saying why, when the measurement cannot start (no memory).
   LoudnessStrip(SampleRate rate, std::int32_t targetLufs, std::string decimalSeparator);
 
-  // One capture buffer as recorded, before it is released. Some 30 us; a reading is taken with the
-  // buffer that completes 100 ms since the last one, and answers true then.
+  // One capture buffer as recorded, before it is released: kept (a copy) until the buffer that
+  // completes 100 ms since the last reading, with which the buffers kept are measured together
+  // and a reading is taken; answers true then. The measurement's filters would find their code
+  // and state cold at every buffer, after the rest of the metering cycle: measured together, the
+  // eight buffers of a reading cost the meter well under half as much.
   bool AddBuffer(std::span<const std::byte, BufferBytes> block);
   // The integrated loudness, the range and the true peak start again from the next buffer on
   // (momentary and short-term go on without a gap); a reading is taken at once. Throws
@@ -52,12 +56,17 @@ class LoudnessStrip {
   TargetZone ShortTermZone() const { return Zone; }
 
  private:
+  void MeasureWaiting();
   void TakeReading();
   void MakeTexts();
 
   ProgrammeLoudness Measurement;
   std::size_t ReadingFrames;           // 100 ms of frames: ten readings a second
   std::size_t FramesSinceReading = 0;
+  // The buffers since the last reading, as recorded, not yet measured: room for a reading's, kept
+  // from the start so that nothing is allocated per buffer.
+  std::vector<std::byte> Waiting;
+  std::size_t WaitingBytes = 0;
   LoudnessReading Last;                // the last reading taken
   std::int32_t TargetLufs;
   std::string DecimalSeparator;

@@ -144,6 +144,26 @@ TEST_F(LoudnessStripTest, AResetClearsTheIntegratedValueTheRangeAndThePeakAtOnce
   EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "22.9 LUFS  +0.1 LU") << "measured again";
 }
 
+// A click between two readings: the buffers since the last reading were recorded before it. The
+// windows take them, the programme since the click does not. The last 50 ms before the click are
+// loud (-2 dBFS): the momentary window holds 350 ms of the -23 dBFS tone and 50 ms of the loud one,
+// (0.35 * 10^(-2.3) + 0.05 * 10^(-0.2)) / 0.4 in energy, -10.8 LUFS; the peak since the click is
+// none of it, and then reads the quiet tone that follows.
+TEST_F(LoudnessStripTest, TheBuffersBeforeAClickCountInTheWindowsAndNotAfterIt) {
+  ToneSequence tone({Tone(3.9, -23), Tone(0.05, -2), Tone(1.0, -23)});
+  Play(tone, 3.9);  // the last reading at 3.9 s
+  std::array<double, 2 * FramesPerBuffer> frames{};
+  for (int buffer = 0; buffer < 4; ++buffer) {
+    ASSERT_FALSE(Strip.AddBuffer(test::CaptureBuffer(frames, tone.Fill(frames))))
+        << "no reading before the click";
+  }
+  Strip.Reset();
+  EXPECT_EQ(Strip.Text(F::Momentary), "M " + Minus + "10.8");
+  EXPECT_EQ(Strip.Text(F::TruePeak), "TP " + Dash);
+  Play(tone, 4.5);
+  EXPECT_EQ(Strip.Text(F::TruePeak), "TP " + Minus + "23.0 dBTP");
+}
+
 // After its place is given, a drawing clears the strip and draws every figure; the next draws
 // nothing until a figure changes, then that figure alone; a repaint draws everything again.
 TEST_F(LoudnessStripTest, ADrawingDrawsOnlyWhatChangedAfterTheFirst) {
