@@ -387,22 +387,37 @@ const QFontMetrics& QtMeterCanvas::TextMetrics() {
     TextFont->setStyleStrategy(QFont::NoAntialias);
     TextFontMetrics.emplace(*TextFont);
     TargetFontSet = false;
+    TextBoxes.clear();
   }
   return *TextFontMetrics;
 }
 
+const QtMeterCanvas::TextBox& QtMeterCanvas::BoxOf(const QString& text) {
+  // A few hundred texts at most (the loudness figures of a programme); beyond that start again
+  // rather than grow all day.
+  constexpr qsizetype MostTexts = 512;
+  // First the font: a new one forgets the boxes of the last.
+  const QFontMetrics& metrics = TextMetrics();
+  const auto known = TextBoxes.constFind(text);
+  if (known != TextBoxes.constEnd()) return *known;
+  if (TextBoxes.size() >= MostTexts) TextBoxes.clear();
+  return *TextBoxes.insert(text,
+                           TextBox{metrics.horizontalAdvance(text), metrics.boundingRect(text)});
+}
+
 std::int32_t QtMeterCanvas::TextWidth(std::string_view text) {
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return TextMetrics().horizontalAdvance(string);
+  return BoxOf(string).Advance;
 }
 
 void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   if (!BindSurface()) return;
   const QFontMetrics& metrics = TextMetrics();
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const TextBox& box = BoxOf(string);
   // The opaque box is the text's cell: its advance wide and the font's full height tall.
-  const QRect cell(x, y, metrics.horizontalAdvance(string), metrics.height());
-  const QRect ink = metrics.boundingRect(string).translated(x, y + metrics.ascent());
+  const QRect cell(x, y, box.Advance, metrics.height());
+  const QRect ink = box.Ink.translated(x, y + metrics.ascent());
   const QRect reach = (cell | ink) & ClipOrImage();
   Overdraw(reach);
   TargetState->SyncClip(Target, Clip);

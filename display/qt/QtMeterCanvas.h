@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -115,6 +116,15 @@ class QtMeterCanvas final : public MeterCanvas {
   std::optional<QFont> TextFont;
   std::optional<QFontMetrics> TextFontMetrics;
   bool TargetFontSet = false;  // the painter on the surface has TextFont
+  // A text's advance and its ink (relative to its baseline at x 0) in TextFont, for the texts
+  // drawn in it lately. Each takes a shaping of the text, as long as drawing it: the loudness
+  // strip's figures come back again and again, and would be shaped three times per drawing.
+  struct TextBox {
+    int Advance = 0;
+    QRect Ink;
+  };
+  const TextBox& BoxOf(const QString& text);
+  QHash<QString, TextBox> TextBoxes;
   QPoint Current;
   std::optional<QRect> Clip;
 
