@@ -57,17 +57,17 @@ class DialLevels {
   void MeasureTruePeak(bool always);
   // Needles to 0 and nothing remembered, as at the meter window's creation.
   void Reset();
-  // The true peaks of the frames given so far, still in the oversampling's filter, are never
+  // The true peaks the frames given so far shape, still to come from the oversampling, are never
   // reported: for a highest peak since a reset that counts nothing from before it.
   void DropPendingTruePeak() { TruePeaks.DropPending(); }
-  // After the last buffer of a programme (the end of a file): the true peaks the oversampling's
-  // filter still holds. Nothing while true peak is not measured.
+  // After the last buffer of a programme (the end of a file): the true peaks of its last frames,
+  // which the oversampling still waits to interpolate. Nothing while true peak is not measured.
   ChannelPeaks FinishTruePeak();
 
   // One buffer as recorded, with what the dials show and the calibration for this buffer. Cannot
   // fail and allocates nothing. While true peak is measured, the buffers must come in the order
-  // they were recorded: the oversampling's filter holds some 13 ms of them, so a peak near a
-  // buffer's end is reported with the next one.
+  // they were recorded: the oversampling interpolates a point once the 6 frames after it have
+  // come, so a peak within a buffer's last frames is reported with the next one.
   DialLevelsReading Process(std::span<const std::byte, BufferBytes> block, DialMode mode,
                             CalibrationDivisor divisor);
 

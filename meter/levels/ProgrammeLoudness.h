@@ -76,8 +76,8 @@ class ProgrammeLoudness {
   // buffers, without rounding to 16 bits.
   void AddFrames(std::span<const float> interleaved);
 
-  // After a programme's last frame (the end of a file): the true peak's oversampling filter
-  // hands out what it still holds.
+  // After a programme's last frame (the end of a file): the true peak's oversampling hands out
+  // the points of the last frames it still waits to interpolate.
   void Finish();
 
   // Integrated, range, true peak and the highest momentary and short-term values start again

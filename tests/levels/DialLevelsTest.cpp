@@ -65,8 +65,7 @@ const Signal Silence = [](long) { return 0.0; };
 
 // The highest true and sample peaks of each dial over `buffers` buffers, the first four (50 ms)
 // left out: a tone that starts at full level from silence rings in the oversampled signal as it
-// starts, a true peak of its own, and the filter hands it out some 13 ms later. The steady tone's
-// crest is what these tests read.
+// starts, a true peak of its own. The steady tone's crest is what these tests read.
 struct Peaks {
   double TrueA = 0.0, TrueB = 0.0, SampleA = 0.0, SampleB = 0.0;
 };

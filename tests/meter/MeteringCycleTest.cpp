@@ -339,8 +339,9 @@ TEST_F(PeakReadoutCycleTest, AResetIsDrawnAtOnceAndTurnedOffBothAreasAreErasedOn
   EXPECT_EQ(Erased(), std::vector<std::vector<std::int32_t>>{});
 }
 
-// The true peak's oversampling holds some 13 ms of sound: a reset must not let the loud sound
-// before it come out of the filter afterwards and stand as the highest level since the reset.
+// The true peak's points between the samples come out 6 frames late, and the first ones after a
+// reset are still interpolated from the sound before it: a reset must not let the loud sound before
+// it stand afterwards as the highest level since the reset.
 TEST_F(PeakReadoutCycleTest, ATruePeakResetCountsNothingOfTheSoundBeforeIt) {
   Rig.Meter.SetOverLamps(OverLamps::TruePeak);
   Shown();
