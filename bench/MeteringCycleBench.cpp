@@ -6,10 +6,12 @@
 //
 // Beside the programme, a still signal: a steady tone whose every buffer is the same, so that the
 // needles stand and quiet lamps are drawn dark again, the drawing the canvas may skip. Each runs
-// with and without a readout, a text drawn every buffer in the label strip as a peak readout would
-// be. The counter dials_drawn is the share of buffers in which anything above the label strip was
-// drawn: with the still signal it stays near 0 with the readout as without it, when the readout
-// leaves the needles' saving alone.
+// plain, with the peak readouts beside the channel labels, and with the loudness strip below the
+// label strip (its measurement of every buffer, its reading and drawing every eighth). The counter
+// dials_drawn is the share of buffers in which anything above the label strip was drawn: with the
+// still signal it stays near 0 with the readouts and the strip as without them, when their text
+// leaves the needles' saving alone. Here every cache is warm: the whole program's cost of the
+// strip, whose filters the rest of a real cycle leaves cold, is bench/whole-program.sh's to tell.
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +24,10 @@
 #include <memory>
 #include <numbers>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "app/Unit2.h"
+#include "display/LoudnessStripLayout.h"
 #include "display/qt/QtMeterCanvas.h"
 #include "meter/RunningMeter.h"
 
@@ -95,20 +97,19 @@ class NoErrors final : public ErrorReporter {
   [[noreturn]] void ShowError(const std::string& text) override { throw std::runtime_error(text); }
 };
 
-// A peak readout as the cycle would draw it after the needles: a text in the label strip.
-void DrawReadout(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t position) {
-  canvas.SetFontName("arial");
-  canvas.SetFontSize(10);
-  canvas.SetFontColor(0xFFFFFF);
-  canvas.SetBrushColor(0x000000);
-  canvas.TextOut(geometry.PivotAX, geometry.BevelBottom + 4,
-                 std::to_string(position - 256) + " dB");
-}
+// What the cycle draws besides the needles and the lamps.
+enum class Extra { None, PeakReadout, LoudnessStrip };
 
-void MeteringCycle(benchmark::State& state, Signal signal, bool readout) {
+void MeteringCycle(benchmark::State& state, Signal signal, Extra extra) {
   MeterGeometry geometry;
   ScaleGeometry(geometry, 600);
-  QImage surface(geometry.MeterWidth - 4, geometry.HeightFull - 4, QImage::Format_RGB32);
+  // The surface inside the window's 2-pixel border; with the strip, grown by it below the label
+  // strip, as the meter window grows.
+  const LoudnessStripPlan plan = PlanLoudnessStrip(geometry.MeterWidth);
+  const std::int32_t stripTop = geometry.HeightFull - 4;
+  const std::int32_t surfaceHeight =
+      extra == Extra::LoudnessStrip ? stripTop + plan.HeightPx : stripTop;
+  QImage surface(geometry.MeterWidth - 4, surfaceHeight, QImage::Format_RGB32);
   QtMeterCanvas canvas(surface);
   TForm2 dialog;  // the live calibration field, hidden as between openings
   Settings settings;
@@ -121,13 +122,19 @@ void MeteringCycle(benchmark::State& state, Signal signal, bool readout) {
   RunningMeter meter(device, canvas, errors, [] {});
   meter.Scale(600);
   meter.AttachCalibrationField(dialog);
+  meter.SetPeakReadout(extra == Extra::PeakReadout);
+  if (extra == Extra::LoudnessStrip) {
+    meter.SetLoudnessStrip(true);
+    meter.PlaceLoudnessStrip(LoudnessStripPlace{0, stripTop, surface.width(),
+                                                stripTop + plan.HeightPx, plan.FontPoints,
+                                                plan.Form});
+  }
   meter.OpenCapture({});
-  meter.PaintFace(geometry.MeterWidth, geometry.HeightFull);
+  meter.PaintFace(geometry.MeterWidth, surfaceHeight + 4);
 
   std::int64_t dialsDrawn = 0;
   for (auto _ : state) {
     meter.RunMeteringCycle(device.ReturnNext());
-    if (readout) DrawReadout(canvas, geometry, meter.Needles().NeedleA);
     const QRegion drawn = canvas.TakeDrawnRegion();
     if (!drawn.isEmpty() && drawn.boundingRect().top() < geometry.BevelBottom) ++dialsDrawn;
   }
@@ -135,18 +142,30 @@ void MeteringCycle(benchmark::State& state, Signal signal, bool readout) {
       benchmark::Counter(static_cast<double>(dialsDrawn), benchmark::Counter::kAvgIterations);
 }
 
-void BM_MeteringCycle(benchmark::State& state) { MeteringCycle(state, Signal::Programme, false); }
-void BM_MeteringCycleReadout(benchmark::State& state) {
-  MeteringCycle(state, Signal::Programme, true);
+void BM_MeteringCycle(benchmark::State& state) {
+  MeteringCycle(state, Signal::Programme, Extra::None);
 }
-void BM_MeteringCycleStill(benchmark::State& state) { MeteringCycle(state, Signal::Still, false); }
+void BM_MeteringCycleReadout(benchmark::State& state) {
+  MeteringCycle(state, Signal::Programme, Extra::PeakReadout);
+}
+void BM_MeteringCycleLoudness(benchmark::State& state) {
+  MeteringCycle(state, Signal::Programme, Extra::LoudnessStrip);
+}
+void BM_MeteringCycleStill(benchmark::State& state) {
+  MeteringCycle(state, Signal::Still, Extra::None);
+}
 void BM_MeteringCycleStillReadout(benchmark::State& state) {
-  MeteringCycle(state, Signal::Still, true);
+  MeteringCycle(state, Signal::Still, Extra::PeakReadout);
+}
+void BM_MeteringCycleStillLoudness(benchmark::State& state) {
+  MeteringCycle(state, Signal::Still, Extra::LoudnessStrip);
 }
 BENCHMARK(BM_MeteringCycle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleReadout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeteringCycleLoudness)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleStill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleStillReadout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeteringCycleStillLoudness)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
