@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <algorithm>
 #include <array>
 
 #include "display/MeterGeometry.h"
@@ -59,9 +58,6 @@ class EndToEnd : public test::MeterSession {
  protected:
   static void SetUpTestSuite() {
     StartSession();
-    // At a scale factor the meter draws its face in the screen's own pixels: the layout of a
-    // meter that many times as large.
-    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     Geometry = MeterGeometry{};
     ScaleGeometry(Geometry, MeterSizePx * Scale);
     // Known size, position and calibration.
@@ -138,7 +134,6 @@ class EndToEnd : public test::MeterSession {
   }
 
   static inline MeterGeometry Geometry;
-  static inline int Scale = 1;  // device pixels per logical pixel
   static inline int WindowLeft = 0;  // logical pixels
   static inline int WindowTop = 0;
 };

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -65,6 +66,9 @@ class MeterSession : public ::testing::Test {
   // Xvfb (from the CTest entry), the private sound server, the window manager if one is asked
   // for, and an empty settings folder.
   static void StartSession() {
+    // At a scale factor the meter draws its face in the screen's own pixels: the layout of a
+    // meter that many times as large.
+    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     Scratch = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(Scratch->isValid());
     Env = QProcessEnvironment::systemEnvironment();
@@ -297,6 +301,7 @@ class MeterSession : public ::testing::Test {
              QStringLiteral("click"), QString::number(button)});
   }
 
+  static inline int Scale = 1;  // the screen's pixels per logical pixel
   static inline std::unique_ptr<QTemporaryDir> Scratch;
   static inline QProcessEnvironment Env;
   static inline QString PulseDir;
