@@ -60,12 +60,7 @@ class EndToEnd : public test::MeterSession {
     StartSession();
     Geometry = MeterGeometry{};
     ScaleGeometry(Geometry, MeterSizePx * Scale);
-    // Known size, position and calibration.
-    WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
-                                 "left=%2\ntop=%3\n")
-                      .arg(MeterSizePx)
-                      .arg(StartLeft)
-                      .arg(StartTop));
+    WriteKnownSettings(MeterSizePx, StartLeft, StartTop);
     Play(8000, 3000);
     StartMeter();
     WindowLeft = StartLeft;

@@ -142,6 +142,15 @@ class MeterSession : public ::testing::Test {
     QTextStream(&file) << text;
   }
 
+  // A meter the tests can find and read on the screen: this size and top-left (logical pixels),
+  // calibrated at -12 dBFS, kept on top, with the label strip and the -6 dB M-S law; moreLines,
+  // whole "name=value" lines, add to it.
+  static void WriteKnownSettings(int sizePx, int left, int top, const QString& moreLines = {}) {
+    WriteSettings(
+        QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n").arg(sizePx) +
+        moreLines + QStringLiteral("left=%1\ntop=%2\n").arg(left).arg(top));
+  }
+
   // Starts the meter and waits until its window is on the screen; answers its window id.
   static QString StartMeter(const QStringList& arguments = {}) {
     Meter = std::make_unique<QProcess>();

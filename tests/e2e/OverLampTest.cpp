@@ -27,11 +27,7 @@ class OverLamps : public test::MeterSession {
     StartSession();
     Geometry = MeterGeometry{};
     ScaleGeometry(Geometry, MeterSizePx * Scale);
-    WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
-                                 "left=%2\ntop=%3\n")
-                      .arg(MeterSizePx)
-                      .arg(StartLeft)
-                      .arg(StartTop));
+    WriteKnownSettings(MeterSizePx, StartLeft, StartTop);
     PlayTone(1000, -2.0);
     StartMeter();
   }
