@@ -8,8 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
@@ -205,17 +203,7 @@ TEST_P(LoudnessStripOnScreen, ADragFromTheStripMovesTheWindowAndKeepsTheFigures)
   StartWith(true);
   Tone(-23.0, 0.5);
   const QPoint start = Form1->pos();
-  const QPoint local = OnStrip();
-  const QPoint grab = Form1->mapToGlobal(local);
-  QCursor::setPos(grab);
-  QTest::mousePress(Form1.get(), Qt::LeftButton, {}, local);
-  for (const QPoint step : {QPoint(2, 1), QPoint(20, 12), QPoint(35, 20)}) {
-    QCursor::setPos(grab + step);
-    QMouseEvent move(QEvent::MouseMove, local, grab + step, Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(Form1.get(), &move);
-  }
-  QTest::mouseRelease(Form1.get(), Qt::LeftButton, {}, local);
+  Drag(OnStrip(), {QPoint(2, 1), QPoint(20, 12), QPoint(35, 20)});
   EXPECT_EQ(Form1->pos(), start + QPoint(35, 20));
   EXPECT_EQ(Text(F::Integrated), LoudnessFieldText(F::Integrated, Plan().Form, Minus + "22.9", "+0.1"))
       << "a drag is no click";

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "app/MeterStart.h"
@@ -65,6 +68,22 @@ class MeterWindow : public ::testing::Test {
     const std::vector<std::byte> silence(BufferBytes);
     ASSERT_TRUE(Device->ReturnNext(silence));
     Settle();
+  }
+
+  // A left-button drag on the window: pressed at local (in the window's own area), the pointer
+  // moved to each offset from the press in turn, then released. The window follows the cursor's
+  // place on the screen, not the event's, so the cursor goes along with every move.
+  void Drag(QPoint local, std::initializer_list<QPoint> offsets) {
+    const QPoint grab = Form1->mapToGlobal(local);
+    QCursor::setPos(grab);
+    QTest::mousePress(Form1.get(), Qt::LeftButton, {}, local);
+    for (const QPoint offset : offsets) {
+      QCursor::setPos(grab + offset);
+      QMouseEvent move(QEvent::MouseMove, local, grab + offset, Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(Form1.get(), &move);
+    }
+    QTest::mouseRelease(Form1.get(), Qt::LeftButton, {}, local);
   }
 
   QPoint SurfacePoint() const { return {Form1->Meter().Geometry().LampAX - 20, Form1->Meter().Geometry().LampTop}; }

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QCursor>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <array>
 #include <string>
@@ -99,17 +97,7 @@ TEST_P(PeakReadoutOnScreen, ADragFromAReadoutMovesTheWindowAndKeepsTheReading) {
   StartShown();
   Loud();
   const QPoint start = Form1->pos();
-  const QPoint local = OnReadout(ReadoutSide::Left);
-  const QPoint grab = Form1->mapToGlobal(local);
-  QCursor::setPos(grab);
-  QTest::mousePress(Form1.get(), Qt::LeftButton, {}, local);
-  for (const QPoint step : {QPoint(2, 1), QPoint(20, 12), QPoint(35, 20)}) {
-    QCursor::setPos(grab + step);
-    QMouseEvent move(QEvent::MouseMove, local, grab + step, Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(Form1.get(), &move);
-  }
-  QTest::mouseRelease(Form1.get(), Qt::LeftButton, {}, local);
+  Drag(OnReadout(ReadoutSide::Left), {QPoint(2, 1), QPoint(20, 12), QPoint(35, 20)});
   EXPECT_EQ(Form1->pos(), start + QPoint(35, 20)) << "the window follows the pointer from the press";
   EXPECT_EQ(Text(ReadoutSide::Left), "-6.0") << "a drag is no click";
 }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <algorithm>
 #include <array>
 
 #include "display/MeterGeometry.h"
@@ -59,17 +58,9 @@ class EndToEnd : public test::MeterSession {
  protected:
   static void SetUpTestSuite() {
     StartSession();
-    // At a scale factor the meter draws its face in the screen's own pixels: the layout of a
-    // meter that many times as large.
-    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     Geometry = MeterGeometry{};
     ScaleGeometry(Geometry, MeterSizePx * Scale);
-    // Known size, position and calibration.
-    WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
-                                 "left=%2\ntop=%3\n")
-                      .arg(MeterSizePx)
-                      .arg(StartLeft)
-                      .arg(StartTop));
+    WriteKnownSettings(MeterSizePx, StartLeft, StartTop);
     Play(8000, 3000);
     StartMeter();
     WindowLeft = StartLeft;
@@ -138,7 +129,6 @@ class EndToEnd : public test::MeterSession {
   }
 
   static inline MeterGeometry Geometry;
-  static inline int Scale = 1;  // device pixels per logical pixel
   static inline int WindowLeft = 0;  // logical pixels
   static inline int WindowTop = 0;
 };

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <algorithm>
 
 #include "tests/e2e/MeterSession.h"
 
@@ -24,7 +23,6 @@ class SideBySide : public test::MeterSession {
   static void SetUpTestSuite() {
     StartSession();
     Play(12000, 4000);
-    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
   }
   static void TearDownTestSuite() { StopSession(); }
 
@@ -39,8 +37,6 @@ class SideBySide : public test::MeterSession {
 
   // A place in the meter's own (logical) pixels, on the screen.
   static QPoint OnScreen(QPoint logical) { return logical * Scale; }
-
-  static inline int Scale = 1;  // the screen's pixels per logical pixel
 };
 
 TEST_F(SideBySide, TwoNamedMetersOpenSideBySideAndEachKeepsItsOwnFile) {

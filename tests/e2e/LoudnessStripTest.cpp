@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
-#include <algorithm>
 #include <optional>
 
 #include "display/Colours.h"
@@ -31,12 +30,8 @@ class LoudnessStripEndToEnd : public test::MeterSession {
  protected:
   static void SetUpTestSuite() {
     StartSession();
-    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
-    WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
-                                 "Loudness=1\nLoudnessTarget=-23\nleft=%2\ntop=%3\n")
-                      .arg(MeterSizePx)
-                      .arg(StartLeft)
-                      .arg(StartTop));
+    WriteKnownSettings(MeterSizePx, StartLeft, StartTop,
+                       QStringLiteral("Loudness=1\nLoudnessTarget=-23\n"));
     TracePath = Scratch->filePath(QStringLiteral("loudness.trace"));
     Env.insert(QStringLiteral("PPM_LOUDNESS_TRACE"), TracePath);
     PlayTone(1000, -23.0);
@@ -98,7 +93,6 @@ class LoudnessStripEndToEnd : public test::MeterSession {
 
   static inline QString TracePath;
   static inline QString Window;
-  static inline int Scale = 1;
 };
 
 TEST_F(LoudnessStripEndToEnd, TheEbuToneReadsMinus23IntegratedAfterTenSecondsOnTarget) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -65,6 +66,9 @@ class MeterSession : public ::testing::Test {
   // Xvfb (from the CTest entry), the private sound server, the window manager if one is asked
   // for, and an empty settings folder.
   static void StartSession() {
+    // At a scale factor the meter draws its face in the screen's own pixels: the layout of a
+    // meter that many times as large.
+    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     Scratch = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(Scratch->isValid());
     Env = QProcessEnvironment::systemEnvironment();
@@ -136,6 +140,15 @@ class MeterSession : public ::testing::Test {
     QFile file(SettingsFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
     QTextStream(&file) << text;
+  }
+
+  // A meter the tests can find and read on the screen: this size and top-left (logical pixels),
+  // calibrated at -12 dBFS, kept on top, with the label strip and the -6 dB M-S law; moreLines,
+  // whole "name=value" lines, add to it.
+  static void WriteKnownSettings(int sizePx, int left, int top, const QString& moreLines = {}) {
+    WriteSettings(
+        QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n").arg(sizePx) +
+        moreLines + QStringLiteral("left=%1\ntop=%2\n").arg(left).arg(top));
   }
 
   // Starts the meter and waits until its window is on the screen; answers its window id.
@@ -297,6 +310,7 @@ class MeterSession : public ::testing::Test {
              QStringLiteral("click"), QString::number(button)});
   }
 
+  static inline int Scale = 1;  // the screen's pixels per logical pixel
   static inline std::unique_ptr<QTemporaryDir> Scratch;
   static inline QProcessEnvironment Env;
   static inline QString PulseDir;

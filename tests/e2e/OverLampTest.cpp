@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "display/MeterGeometry.h"
 #include "tests/e2e/MeterSession.h"
 
@@ -27,14 +25,9 @@ class OverLamps : public test::MeterSession {
  protected:
   static void SetUpTestSuite() {
     StartSession();
-    Scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     Geometry = MeterGeometry{};
     ScaleGeometry(Geometry, MeterSizePx * Scale);
-    WriteSettings(QStringLiteral("[General]\ncal=-12\nSize=%1\nontop=1\nShowMS=1\nMsix=1\n"
-                                 "left=%2\ntop=%3\n")
-                      .arg(MeterSizePx)
-                      .arg(StartLeft)
-                      .arg(StartTop));
+    WriteKnownSettings(MeterSizePx, StartLeft, StartTop);
     PlayTone(1000, -2.0);
     StartMeter();
   }
@@ -74,7 +67,6 @@ class OverLamps : public test::MeterSession {
   }
 
   static inline MeterGeometry Geometry;
-  static inline int Scale = 1;
 };
 
 TEST_F(OverLamps, ASteadyToneAtMinus2DbfsLeavesBothLampsDark) {
