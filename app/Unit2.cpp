@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 #include "app/AutostartEntry.h"
 #include "app/MeterIcon.h"
@@ -210,25 +211,25 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   FullVolumeButton->hide();
   StartAtLoginBox = MakeChoice<QCheckBox>(InputPanel, QRect(12, InputRowHeightPx, 121, 20), "Start at login", 13);
   StandardsPanel = MakePanel(this, 8, StandardsTopPx, 321, StandardsHeightPx);
-  BallisticsLabel = MakeLabel(StandardsPanel, 12, StandardsRowTop(0) + 1, "Ballistics:", SansFont(13));
-  ClassicChoice = MakeChoice<QRadioButton>(
-      StandardsPanel, QRect(FirstChoiceLeftPx, StandardsRowTop(0), 61, 17), "Classic", 11);
-  IecIIaChoice = EndAt(MakeChoice<QRadioButton>(StandardsPanel, QRect(0, StandardsRowTop(0), 0, 17),
-                                                "BBC (IEC 60268-10 IIa)", 11),
-                       SecondChoiceRightPx);
-  OverLampsLabel = MakeLabel(StandardsPanel, 12, StandardsRowTop(1) + 1, "Over lamps:", SansFont(13));
-  SamplePeakChoice = MakeChoice<QRadioButton>(
-      StandardsPanel, QRect(FirstChoiceLeftPx, StandardsRowTop(1), 90, 17), "Sample peak", 11);
-  TruePeakChoice = EndAt(MakeChoice<QRadioButton>(StandardsPanel, QRect(0, StandardsRowTop(1), 0, 17),
-                                                  "True peak", 11),
-                         SecondChoiceRightPx);
-  // The four choices share the panel: each row is a group of its own.
-  auto* const ballistics = new QButtonGroup(this);
-  ballistics->addButton(ClassicChoice);
-  ballistics->addButton(IecIIaChoice);
-  auto* const lamps = new QButtonGroup(this);
-  lamps->addButton(SamplePeakChoice);
-  lamps->addButton(TruePeakChoice);
+  // A row of two choices: its caption, the first choice after it, the second ended at the panel's
+  // right margin, as wide as its caption. The rows share the panel: each is a group of its own.
+  const auto choiceRow = [this](int row, const char* caption, const char* firstCaption, int firstWidthPx,
+                                const char* secondCaption) {
+    QLabel* const label = MakeLabel(StandardsPanel, 12, StandardsRowTop(row) + 1, caption, SansFont(13));
+    auto* const first = MakeChoice<QRadioButton>(
+        StandardsPanel, QRect(FirstChoiceLeftPx, StandardsRowTop(row), firstWidthPx, 17), firstCaption, 11);
+    auto* const second = EndAt(
+        MakeChoice<QRadioButton>(StandardsPanel, QRect(0, StandardsRowTop(row), 0, 17), secondCaption, 11),
+        SecondChoiceRightPx);
+    auto* const group = new QButtonGroup(this);
+    group->addButton(first);
+    group->addButton(second);
+    return std::tuple(label, first, second);
+  };
+  std::tie(BallisticsLabel, ClassicChoice, IecIIaChoice) =
+      choiceRow(0, "Ballistics:", "Classic", 61, "BBC (IEC 60268-10 IIa)");
+  std::tie(OverLampsLabel, SamplePeakChoice, TruePeakChoice) =
+      choiceRow(1, "Over lamps:", "Sample peak", 90, "True peak");
   ClassicChoice->setChecked(true);
   SamplePeakChoice->setChecked(true);
   PeakReadoutBox = MakeChoice<QCheckBox>(StandardsPanel, QRect(12, StandardsRowTop(2), 121, 20),
