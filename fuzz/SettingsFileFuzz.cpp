@@ -4,7 +4,8 @@
 // target only when it is one the meter offers); an integer is read only from a text that is wholly
 // its decimal number; the same file reads the same; and what the confirm pass then writes over the
 // file, in the meter's own spellings, the next start reads back unchanged, while the copy it keeps
-// of a file it cannot fully read is that file.
+// of a file it cannot fully read is that file, and is kept whenever one of the meter's values
+// stands in a form the read pass skips.
 
 #include <signal.h>
 
@@ -237,6 +238,32 @@ void CheckAgainstTheStore(const Settings& read, const QString& path) {
   store.CloseKey();
 }
 
+// Every value the read pass reads, listed here rather than taken from the meter's own table, which
+// the backend also goes by to tell whether a file needs its copy kept: a value missing there
+// would be overwritten without one.
+constexpr StoredValue EveryValue[] = {
+    SettingsName::Cal,       SettingsName::Size,        SettingsName::OnTopRead,
+    SettingsName::ShowMS,    SettingsName::Msix,        SettingsName::Left,
+    SettingsName::Top,       SettingsName::Source,      SettingsName::NeedleBallistics,
+    SettingsName::OverLamps, SettingsName::PeakReadout, SettingsName::Loudness,
+    SettingsName::LoudnessTarget};
+
+// Whether the store holds one of the meter's values in a form the read pass skips: a text value
+// it answers with no text (a list, a typed @Variant), an integer value it answers with no integer
+// while the name holds something (a text that is no decimal number, a list). An empty integer
+// value cannot be told from a missing one this way and is left out.
+bool HoldsAValueTheReadPassSkips(const QString& path) {
+  QSettingsBackend store(path);
+  Require(store.OpenKey(), "a settings file that can be read opens");
+  bool skips = false;
+  for (const StoredValue& value : EveryValue) {
+    const std::optional<std::string> text = store.ReadText(value.Name);
+    skips = skips || (value.Text ? !text : !store.ReadInteger(value.Name) && text != "");
+  }
+  store.CloseKey();
+  return skips;
+}
+
 // Every value other than the one read and than its first-run value, as a person who changed each
 // setting in the dialog and moved the window leaves them: a value written where the next start
 // does not look, or hidden behind an older line, then reads as the old value or the first-run one.
@@ -326,6 +353,7 @@ void CheckStoredSpellings(const Settings& confirmed, const QString& path) {
 // byte.
 void CheckConfirmReadsBack(const Settings& read, const QString& path, const QByteArray& contents,
                            ScratchFolder& folder) {
+  const bool skips = HoldsAValueTheReadPassSkips(path);
   const Settings confirmed = Changed(read);
   bool refused = false;
   {
@@ -343,6 +371,9 @@ void CheckConfirmReadsBack(const Settings& read, const QString& path, const QByt
   }
   QFile kept(path + QStringLiteral(".orig"));
   Require(!refused || kept.exists(), "a refused write comes only after a copy of the file is kept");
+  Require(!skips || kept.exists(),
+          "a file holding a value the read pass skips is copied before the confirm pass writes "
+          "over it");
   if (kept.exists()) {
     Require(kept.open(QIODevice::ReadOnly) && kept.readAll() == contents,
             "the copy kept before the first write is the file as it was");
