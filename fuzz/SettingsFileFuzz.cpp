@@ -1,9 +1,11 @@
 // Whole settings files of any content, read through the real QSettings backend as the meter reads
 // its own at start-up. The read pass never throws; every value is what the store answers for its
-// name, or its first-run value; an integer is read only from a text that is wholly its decimal
-// number; the same file reads the same; and what the confirm pass then writes over the file, the
-// next start reads back unchanged, while the copy it keeps of a file it cannot fully read is that
-// file.
+// name, or its first-run value (the ballistics and the lamps by their stored names, the loudness
+// target only when it is one the meter offers); an integer is read only from a text that is wholly
+// its decimal number; the same file reads the same; and what the confirm pass then writes over the
+// file, in the meter's own spellings, the next start reads back unchanged, while the copy it keeps
+// of a file it cannot fully read is that file, and is kept whenever one of the meter's values
+// stands in a form the read pass skips.
 
 #include <signal.h>
 
@@ -14,10 +16,12 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,17 +96,40 @@ class ScratchFolder {
   }
 };
 
+// The names the ballistics and the over lamps' choice are stored by, and the loudness targets the
+// meter offers, written out here rather than taken from the meter, so that a renamed or dropped
+// one shows: files written by an earlier meter hold these.
+constexpr const char* ClassicName = "classic";
+constexpr const char* IecIIaName = "iec-iia";
+constexpr const char* SamplePeakName = "sample";
+constexpr const char* TruePeakName = "true";
+constexpr std::int32_t OfferedTargets[] = {-23, -24, -16, -14};
+
+bool Offered(std::int32_t target) {
+  return std::find(std::begin(OfferedTargets), std::end(OfferedTargets), target) !=
+         std::end(OfferedTargets);
+}
+
+const char* NameOf(Ballistics needles) {
+  return needles == Ballistics::IecIIa ? IecIIaName : ClassicName;
+}
+
 std::string Described(const Settings& s) {
   return "cal \"" + s.CalText + "\", Size " + std::to_string(s.MeterSize) + ", OnTop " +
          std::to_string(s.OnTop) + ", ShowMS " + std::to_string(s.ShowMS) + ", Msix " +
          std::to_string(s.Msix) + ", left " + std::to_string(s.StartLeft) + ", top " +
-         std::to_string(s.StartTop) + ", Source \"" + s.Source + "\"";
+         std::to_string(s.StartTop) + ", Source \"" + s.Source + "\", Ballistics " +
+         NameOf(s.Needles) + ", OverLamps " + (s.TruePeakLamps ? TruePeakName : SamplePeakName) +
+         ", PeakReadout " + std::to_string(s.PeakReadout) + ", Loudness " +
+         std::to_string(s.Loudness) + ", LoudnessTarget " + std::to_string(s.LoudnessTarget);
 }
 
 bool Same(const Settings& a, const Settings& b) {
   return a.CalText == b.CalText && a.MeterSize == b.MeterSize && a.OnTop == b.OnTop &&
          a.ShowMS == b.ShowMS && a.Msix == b.Msix && a.StartLeft == b.StartLeft &&
-         a.StartTop == b.StartTop && a.Source == b.Source;
+         a.StartTop == b.StartTop && a.Source == b.Source && a.Needles == b.Needles &&
+         a.TruePeakLamps == b.TruePeakLamps && a.PeakReadout == b.PeakReadout &&
+         a.Loudness == b.Loudness && a.LoudnessTarget == b.LoudnessTarget;
 }
 
 Settings ReadInto(Settings settings, const QString& path) {
@@ -129,6 +156,11 @@ Settings Read(const QString& path) {
   stale.StartLeft = -2;
   stale.StartTop = -3;
   stale.Source = "stale";
+  stale.Needles = Ballistics::IecIIa;
+  stale.TruePeakLamps = !stale.TruePeakLamps;
+  stale.PeakReadout = !stale.PeakReadout;
+  stale.Loudness = !stale.Loudness;
+  stale.LoudnessTarget = 0;  // no target the meter offers, so no file can read as it
   Require(Same(ReadInto(stale, path), fromFirstRun), "the read pass sets every value");
   return fromFirstRun;
 }
@@ -173,6 +205,22 @@ void CheckAgainstTheStore(const Settings& read, const QString& path) {
   Require(read.CalText == store.ReadText(SettingsName::Cal.Name).value_or(firstRun.CalText) &&
               read.Source == store.ReadText(SettingsName::Source.Name).value_or(firstRun.Source),
           "a text value is the stored text, or its first-run value");
+  // A name the store answers with that is no ballistics' or lamps' (another case, a newer meter's,
+  // a list, nothing at all) starts the classic ballistics and the sample-peak lamps.
+  const std::string needles = store.ReadText(SettingsName::NeedleBallistics.Name).value_or("");
+  const std::string lamps = store.ReadText(SettingsName::OverLamps.Name).value_or("");
+  Require(read.Needles == (needles == IecIIaName ? Ballistics::IecIIa : Ballistics::Classic),
+          "the ballistics are the IIa ones for a stored \"iec-iia\", else the classic ones");
+  Require(read.TruePeakLamps == (lamps == TruePeakName),
+          "the over lamps look at the true peak for a stored \"true\", else at the sample peak");
+  Require(read.PeakReadout == flag(SettingsName::PeakReadout.Name, firstRun.PeakReadout) &&
+              read.Loudness == flag(SettingsName::Loudness.Name, firstRun.Loudness),
+          "a flag is true for a stored integer other than 0, else its first-run value");
+  const std::optional<std::int32_t> target = store.ReadInteger(SettingsName::LoudnessTarget.Name);
+  Require(read.LoudnessTarget == (target && Offered(*target) ? *target : firstRun.LoudnessTarget),
+          "the loudness target is the stored one when the meter offers it, else its first-run "
+          "value");
+  Require(Offered(read.LoudnessTarget), "the loudness target read is one the meter offers");
 
   for (const StoredValue& value : StoredValues) {
     const char* const name = value.Name;
@@ -190,10 +238,39 @@ void CheckAgainstTheStore(const Settings& read, const QString& path) {
   store.CloseKey();
 }
 
+// Every value the read pass reads, listed here rather than taken from the meter's own table, which
+// the backend also goes by to tell whether a file needs its copy kept: a value missing there
+// would be overwritten without one.
+constexpr StoredValue EveryValue[] = {
+    SettingsName::Cal,       SettingsName::Size,        SettingsName::OnTopRead,
+    SettingsName::ShowMS,    SettingsName::Msix,        SettingsName::Left,
+    SettingsName::Top,       SettingsName::Source,      SettingsName::NeedleBallistics,
+    SettingsName::OverLamps, SettingsName::PeakReadout, SettingsName::Loudness,
+    SettingsName::LoudnessTarget};
+
+// Whether the store holds one of the meter's values in a form the read pass skips: a text value
+// it answers with no text (a list, a typed @Variant), an integer value it answers with no integer
+// while the name holds something (a text that is no decimal number, a list). An empty integer
+// value cannot be told from a missing one this way and is left out.
+bool HoldsAValueTheReadPassSkips(const QString& path) {
+  QSettingsBackend store(path);
+  Require(store.OpenKey(), "a settings file that can be read opens");
+  bool skips = false;
+  for (const StoredValue& value : EveryValue) {
+    const std::optional<std::string> text = store.ReadText(value.Name);
+    skips = skips || (value.Text ? !text : !store.ReadInteger(value.Name) && text != "");
+  }
+  store.CloseKey();
+  return skips;
+}
+
 // Every value other than the one read and than its first-run value, as a person who changed each
 // setting in the dialog and moved the window leaves them: a value written where the next start
 // does not look, or hidden behind an older line, then reads as the old value or the first-run one.
 // The texts keep what was read in front, so that every text the file can hold is written too.
+// A value of two choices takes the other one. The loudness target takes the next one offered
+// after it, round to the first: never the one read, and the first-run one only in place of one
+// that was stored, which a lost write would leave showing.
 Settings Changed(const Settings& read) {
   const Settings firstRun;
   const auto other = [](std::int32_t value, std::int32_t fallback) {
@@ -209,7 +286,66 @@ Settings Changed(const Settings& read) {
   changed.StartLeft = other(read.StartLeft, firstRun.StartLeft);
   changed.StartTop = other(read.StartTop, firstRun.StartTop);
   changed.Source += "~";
+  changed.Needles = read.Needles == Ballistics::IecIIa ? Ballistics::Classic : Ballistics::IecIIa;
+  changed.TruePeakLamps = !read.TruePeakLamps;
+  changed.PeakReadout = !read.PeakReadout;
+  changed.Loudness = !read.Loudness;
+  const auto* const at = std::find(std::begin(OfferedTargets), std::end(OfferedTargets),
+                                   read.LoudnessTarget);
+  changed.LoudnessTarget = at == std::end(OfferedTargets) || at + 1 == std::end(OfferedTargets)
+                               ? OfferedTargets[0]
+                               : at[1];
   return changed;
+}
+
+// What the confirm pass leaves in the store, value by value, in the meter's own spellings: a text
+// as it was, an integer as itself, a flag as 1 or 0, the ballistics and the lamps by their names.
+// The read pass cannot tell all of them apart from others: the sample-peak lamps written "false",
+// the classic ballistics written "Classic" or a flag written 2 would still read as meant, since
+// an unknown name reads as the first-run choice, but they are not what the meter writes.
+void CheckStoredSpellings(const Settings& confirmed, const QString& path) {
+  struct Stored {
+    const char* Name;
+    std::optional<std::string> Text;      // a text value, or
+    std::optional<std::int32_t> Integer;  // an integer one
+  };
+  const auto flag = [](bool on) { return std::optional<std::int32_t>(on ? 1 : 0); };
+  const Stored written[] = {
+      {SettingsName::Cal.Name, confirmed.CalText, {}},
+      {SettingsName::OnTopWritten.Name, {}, flag(confirmed.OnTop)},
+      {SettingsName::Msix.Name, {}, flag(confirmed.Msix)},
+      {SettingsName::ShowMS.Name, {}, flag(confirmed.ShowMS)},
+      {SettingsName::Size.Name, {}, confirmed.MeterSize},
+      {SettingsName::Left.Name, {}, confirmed.StartLeft},
+      {SettingsName::Top.Name, {}, confirmed.StartTop},
+      {SettingsName::Source.Name, confirmed.Source, {}},
+      {SettingsName::NeedleBallistics.Name, NameOf(confirmed.Needles), {}},
+      {SettingsName::OverLamps.Name, confirmed.TruePeakLamps ? TruePeakName : SamplePeakName, {}},
+      {SettingsName::PeakReadout.Name, {}, flag(confirmed.PeakReadout)},
+      {SettingsName::Loudness.Name, {}, flag(confirmed.Loudness)},
+      {SettingsName::LoudnessTarget.Name, {}, confirmed.LoudnessTarget},
+  };
+  QSettingsBackend store(path);
+  Require(store.OpenKey(), "a settings file the confirm pass wrote opens");
+  for (const Stored& value : written) {
+    if (value.Text) {
+      const std::optional<std::string> text = store.ReadText(value.Name);
+      if (text != value.Text) {
+        PropertyFailed(std::string("the confirm pass stores \"") + value.Name +
+                       "\" as the text \"" + *value.Text + "\", but the store holds " +
+                       (text ? "\"" + *text + "\"" : std::string("no text")));
+      }
+    } else {
+      const std::optional<std::int32_t> integer = store.ReadInteger(value.Name);
+      if (integer != value.Integer) {
+        PropertyFailed(std::string("the confirm pass stores \"") + value.Name +
+                       "\" as the integer " + std::to_string(*value.Integer) +
+                       ", but the store holds " +
+                       (integer ? std::to_string(*integer) : std::string("no integer")));
+      }
+    }
+  }
+  store.CloseKey();
 }
 
 // The confirm pass with changed values over the same file, then the next start, which parses
@@ -217,6 +353,7 @@ Settings Changed(const Settings& read) {
 // byte.
 void CheckConfirmReadsBack(const Settings& read, const QString& path, const QByteArray& contents,
                            ScratchFolder& folder) {
+  const bool skips = HoldsAValueTheReadPassSkips(path);
   const Settings confirmed = Changed(read);
   bool refused = false;
   {
@@ -234,16 +371,21 @@ void CheckConfirmReadsBack(const Settings& read, const QString& path, const QByt
   }
   QFile kept(path + QStringLiteral(".orig"));
   Require(!refused || kept.exists(), "a refused write comes only after a copy of the file is kept");
+  Require(!skips || kept.exists(),
+          "a file holding a value the read pass skips is copied before the confirm pass writes "
+          "over it");
   if (kept.exists()) {
     Require(kept.open(QIODevice::ReadOnly) && kept.readAll() == contents,
             "the copy kept before the first write is the file as it was");
   }
   if (refused) return;
-  const Settings next = Read(folder.CopyOf(path));
+  const QString written = folder.CopyOf(path);
+  const Settings next = Read(written);
   if (!Same(next, confirmed)) {
     PropertyFailed("the next start reads back what the confirm pass wrote: it wrote " +
                    Described(confirmed) + "; it reads " + Described(next));
   }
+  CheckStoredSpellings(confirmed, written);
 }
 
 }  // namespace
