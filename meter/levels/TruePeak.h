@@ -1,6 +1,6 @@
 #pragma once
 // The true peak of two channels, after ITU-R BS.1770-4 Annex 2: the signal oversampled four times
-// below 96 kHz and twice below 192 kHz (as it is above), through a polyphase FIR interpolation
+// below 96 kHz, twice below 192 kHz and not at all above, through a polyphase FIR interpolation
 // filter of 12 taps per point, and the largest magnitude taken. A peak is never reported below the
 // samples' own largest magnitude.
 //
