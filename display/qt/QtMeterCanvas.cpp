@@ -392,17 +392,19 @@ const QFontMetrics& QtMeterCanvas::TextMetrics() {
   return *TextFontMetrics;
 }
 
-const QtMeterCanvas::TextBox& QtMeterCanvas::BoxOf(const QString& text) {
+QtMeterCanvas::TextBox& QtMeterCanvas::BoxOf(const QString& text) {
   // A few hundred texts at most (the loudness figures of a programme); beyond that start again
   // rather than grow all day.
   constexpr qsizetype MostTexts = 512;
   // First the font: a new one forgets the boxes of the last.
   const QFontMetrics& metrics = TextMetrics();
-  const auto known = TextBoxes.constFind(text);
-  if (known != TextBoxes.constEnd()) return *known;
+  const auto known = TextBoxes.find(text);
+  if (known != TextBoxes.end()) return *known;
   if (TextBoxes.size() >= MostTexts) TextBoxes.clear();
-  return *TextBoxes.insert(text,
-                           TextBox{metrics.horizontalAdvance(text), metrics.boundingRect(text)});
+  TextBox box;
+  box.Advance = metrics.horizontalAdvance(text);
+  box.Ink = metrics.boundingRect(text);
+  return *TextBoxes.insert(text, std::move(box));
 }
 
 std::int32_t QtMeterCanvas::TextWidth(std::string_view text) {
@@ -414,12 +416,23 @@ void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
   if (!BindSurface()) return;
   const QFontMetrics& metrics = TextMetrics();
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const TextBox& box = BoxOf(string);
+  TextBox& box = BoxOf(string);
   // The opaque box is the text's cell: its advance wide and the font's full height tall.
   const QRect cell(x, y, box.Advance, metrics.height());
   const QRect ink = box.Ink.translated(x, y + metrics.ascent());
   const QRect reach = (cell | ink) & ClipOrImage();
   Overdraw(reach);
+  if (Mode == Drawing::Cached && box.Pixels == TextPixels::Unread) ReadTextRuns(string, box);
+  // The runs stand for a drawing only where no clip or image edge cuts the cell.
+  if (box.Pixels == TextPixels::Runs && !cell.isEmpty() && ClipOrImage().contains(cell)) {
+    WriteTextRuns(cell, box);
+  } else {
+    DrawTextPainted(cell, y + metrics.ascent(), string);
+  }
+  Touch(reach);
+}
+
+void QtMeterCanvas::DrawTextPainted(const QRect& cell, int baseline, const QString& text) {
   TargetState->SyncClip(Target, Clip);
   Target.fillRect(cell, QColor::fromRgb(BrushPixel));
   if (!TargetFontSet) {
@@ -428,8 +441,65 @@ void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
   }
   Target.setPen(QColor::fromRgb(FontPixel));
   TargetState->PenPixel.reset();
-  Target.drawText(QPoint(x, y + metrics.ascent()), string);
-  Touch(reach);
+  Target.drawText(QPoint(cell.left(), baseline), text);
+}
+
+void QtMeterCanvas::WriteTextRuns(const QRect& cell, const TextBox& box) {
+  uchar* const bits = Surface.bits();
+  const qsizetype bytesPerLine = Surface.bytesPerLine();
+  const auto rowAt = [&](int y) {
+    return reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + cell.left();
+  };
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    std::fill(rowAt(y), rowAt(y) + cell.width(), BrushPixel);
+  }
+  for (const TextRun& run : box.Runs) {
+    QRgb* const row = rowAt(cell.top() + run.Y);
+    std::fill(row + run.X1, row + run.X2, FontPixel);
+  }
+}
+
+// The pixels text sets in the font, found by drawing it once, white on black, in the middle of
+// an image with a margin of the font's height all round: the runs of white in its cell. White
+// anywhere else (the font's reported ink is too rough to tell) or a third colour (a font the
+// engine smooths all the same) keeps the text painted.
+void QtMeterCanvas::ReadTextRuns(const QString& text, TextBox& box) {
+  constexpr QRgb Box = 0xFF000000u;
+  constexpr QRgb Text = 0xFFFFFFFFu;
+  const QFontMetrics& metrics = *TextFontMetrics;
+  box.Pixels = TextPixels::Painted;
+  const int margin = metrics.height();
+  const QRect cell(margin, margin, box.Advance, metrics.height());
+  if (cell.isEmpty()) return;
+  QImage scratch(cell.marginsAdded(QMargins(margin, margin, margin, margin)).size(),
+                 QImage::Format_RGB32);
+  if (scratch.isNull()) return;
+  scratch.fill(Box);
+  QPainter painter(&scratch);
+  PrepareForMeter(painter);
+  painter.setFont(*TextFont);
+  painter.setPen(QColor::fromRgb(Text));
+  painter.drawText(QPoint(cell.left(), cell.top() + metrics.ascent()), text);
+  painter.end();
+
+  std::vector<TextRun> runs;
+  for (int y = 0; y < scratch.height(); ++y) {
+    const QRgb* const row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    int x = 0;
+    while (x < scratch.width()) {
+      if (row[x] == Box) {
+        ++x;
+        continue;
+      }
+      if (row[x] != Text) return;
+      const int start = x;
+      while (x < scratch.width() && row[x] == Text) ++x;
+      if (!cell.contains(QRect(start, y, x - start, 1))) return;
+      runs.push_back(TextRun{y - cell.top(), start - cell.left(), x - cell.left()});
+    }
+  }
+  box.Runs = std::move(runs);
+  box.Pixels = TextPixels::Runs;
 }
 
 void QtMeterCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,

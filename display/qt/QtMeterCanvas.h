@@ -119,11 +119,32 @@ class QtMeterCanvas final : public MeterCanvas {
   // A text's advance and its ink (relative to its baseline at x 0) in TextFont, for the texts
   // drawn in it lately. Each takes a shaping of the text, as long as drawing it: the loudness
   // strip's figures come back again and again, and would be shaped three times per drawing.
+  //
+  // And the pixels it sets. The meter's text is unsmoothed, one colour on its box, so a text
+  // whose ink keeps within its cell is the box with the same runs of the font colour wherever
+  // and in whatever colours it is drawn: written straight into the image, they take a
+  // microsecond. Through QPainter a loudness figure takes some 60 microseconds in the running
+  // meter, which finds the text engine's code and tables cold at every figure.
+  struct TextRun {
+    std::int32_t Y = 0;   // from the cell's top
+    std::int32_t X1 = 0;  // from the cell's left: the first pixel
+    std::int32_t X2 = 0;  // one past the last
+  };
+  enum class TextPixels : std::uint8_t {
+    Unread,   // not drawn yet by the cached drawing
+    Runs,     // in Runs
+    Painted,  // not one colour within its cell: always drawn by QPainter
+  };
   struct TextBox {
     int Advance = 0;
     QRect Ink;
+    TextPixels Pixels = TextPixels::Unread;
+    std::vector<TextRun> Runs;
   };
-  const TextBox& BoxOf(const QString& text);
+  TextBox& BoxOf(const QString& text);
+  void DrawTextPainted(const QRect& cell, int baseline, const QString& text);
+  void WriteTextRuns(const QRect& cell, const TextBox& box);
+  void ReadTextRuns(const QString& text, TextBox& box);
   QHash<QString, TextBox> TextBoxes;
   QPoint Current;
   std::optional<QRect> Clip;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <array>
+#include <optional>
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -415,6 +416,72 @@ TEST(TextFontTest, EveryTextIsDrawnAndMeasuredInTheFontSetForIt) {
     // The opaque box is exactly that wide: black from x 3 to 3 + advance, red after it.
     EXPECT_EQ(fresh.pixel(3 + advance - 1, 3), qRgb(0, 0, 0));
     EXPECT_EQ(fresh.pixel(3 + advance, 3), qRgb(255, 0, 0));
+  }
+}
+
+// A text drawn again is written from the pixels it left the first time: the cached canvas must
+// still draw every text exactly as QPainter does, wherever, in whatever colours and font, and
+// wherever a clip, the image's edge or ink outside the cell means it cannot stand for a drawing.
+TEST(TextFromMemoryTest, EveryTextEqualsPlainDrawingWhereverAndInWhateverColoursItIsDrawn) {
+  QImage cachedImage(220, 90, QImage::Format_RGB32);
+  QImage plainImage(220, 90, QImage::Format_RGB32);
+  for (QImage* image : {&cachedImage, &plainImage}) image->fill(QColor(90, 90, 90));
+  QtMeterCanvas cached(cachedImage, Drawing::Cached);
+  QtMeterCanvas plain(plainImage, Drawing::Plain);
+
+  struct Step {
+    const char* What;
+    const char* Font;
+    std::int32_t Points;
+    Colour Ink;
+    Colour Box;
+    std::int32_t X, Y;
+    const char* Text;
+    std::optional<QRect> Clip;
+  };
+  // Loudness figures, with the minus sign they are drawn with.
+  const char* const momentary = "M \xE2\x88\x92" "23.4";
+  const char* const integrated = "I \xE2\x88\x92" "21.4 LUFS";
+  const char* const truePeak = "TP \xE2\x88\x92" "1.0";
+  const Step steps[] = {
+      {"first drawing", "arial", 11, 0xFFFFFF, 0x000000, 4, 4, momentary, {}},
+      {"again elsewhere", "arial", 11, 0xFFFFFF, 0x000000, 60, 30, momentary, {}},
+      {"in other colours", "arial", 11, 0x00C000, 0x202020, 9, 50, momentary, {}},
+      {"ink and box alike", "arial", 11, 0x404040, 0x404040, 4, 4, "S +1.0", {}},
+      {"then in two colours", "arial", 11, 0x0000FF, 0x404040, 100, 4, "S +1.0", {}},
+      {"whole", "arial", 11, 0xFFFFFF, 0x000000, 10, 70, integrated, {}},
+      {"cut by the clip", "arial", 11, 0xFFFF00, 0x000000, 150, 20, integrated,
+       QRect(150, 20, 30, 8)},
+      {"within a clip that holds it", "arial", 11, 0xFFFFFF, 0x000000, 4, 20, truePeak,
+       QRect(0, 0, 220, 90)},
+      {"past the image's right edge", "arial", 11, 0xFFFFFF, 0x000000, 200, 40, truePeak, {}},
+      {"another font, the same text", "arial", 16, 0xFFFFFF, 0x000000, 4, 4, momentary, {}},
+      // j reaches left of its cell, f right of it, onto what is there.
+      {"ink outside the cell", "Liberation Serif", 16, 0xFFFFFF, 0x000000, 100, 40, "jf", {}},
+      {"and again over other ink", "Liberation Serif", 16, 0xFF0000, 0x0000FF, 104, 44, "jf",
+       {}},
+      {"its cell at the image's left edge", "Liberation Serif", 16, 0xFFFFFF, 0x000000, 0, 60,
+       "jf", {}},
+      {"a blank", "arial", 11, 0xFFFFFF, 0x000000, 30, 30, "  ", {}},
+      {"the blank again", "arial", 11, 0xFFFFFF, 0x800000, 34, 34, "  ", {}},
+      {"nothing", "arial", 11, 0xFFFFFF, 0x800000, 34, 34, "", {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.What) + ": " + step.Text);
+    for (QtMeterCanvas* c : {&cached, &plain}) {
+      c->SetFontName(step.Font);
+      c->SetFontSize(step.Points);
+      c->SetFontColor(step.Ink);
+      c->SetBrushColor(step.Box);
+      if (step.Clip) {
+        c->SetClipRect(step.Clip->left(), step.Clip->top(), step.Clip->right() + 1,
+                       step.Clip->bottom() + 1);
+      } else {
+        c->ClearClip();
+      }
+      c->TextOut(step.X, step.Y, step.Text);
+    }
+    ASSERT_EQ(cachedImage, plainImage);
   }
 }
 
