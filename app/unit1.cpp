@@ -310,11 +310,7 @@ void TForm1::ResetPeakReadout() {
 }
 
 void TForm1::ResetLoudness() {
-  try {
-    Running.ResetLoudness();
-  } catch (const std::exception& error) {
-    ShowDefaultErrorBox(QString::fromStdString(error.what()));
-  }
+  Running.ResetLoudness();
   PresentDrawn();
 }
 

@@ -35,8 +35,8 @@ class LoudnessStrip {
   // eight buffers of a reading cost the meter well under half as much.
   bool AddBuffer(std::span<const std::byte, BufferBytes> block);
   // The integrated loudness, the range and the true peak start again from the next buffer on
-  // (momentary and short-term go on without a gap); a reading is taken at once. Throws
-  // std::runtime_error if the fresh measurement cannot be made, and then measures on as before.
+  // (momentary and short-term go on without a gap); a reading is taken at once. Allocates
+  // nothing and cannot fail.
   void Reset();
   // The figures from now on against another target.
   void SetTarget(std::int32_t targetLufs);

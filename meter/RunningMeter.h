@@ -91,8 +91,7 @@ class RunningMeter {
   // Drawn there anew from the next drawing on. A peak readout is drawn only where the strip is not.
   void PlaceLoudnessStrip(const LoudnessStripPlace& place);
   // The integrated loudness, the range and the true peak start again, and the strip is drawn so
-  // at once (a click on it). Throws std::runtime_error if the fresh measurement cannot be made,
-  // and then measures on as before.
+  // at once (a click on it).
   void ResetLoudness();
   // Called after every reading the strip takes, ten a second while it is shown, and after a reset.
   void SetLoudnessWatcher(std::function<void()> watcher) { LoudnessWatcher = std::move(watcher); }

@@ -15,29 +15,11 @@ constexpr unsigned Channels = 2;  // A and B, with BS.1770's weight of 1 each
 constexpr unsigned long StepMs = 10;
 // Below this a 10 ms step would hold no frame.
 constexpr std::int32_t LowestFramesPerSecond = 100;
-// The gate under which a block does not count, integrated and range alike.
-constexpr double AbsoluteGateLufs = -70.0;
 
 struct StateRelease {
   void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
 };
 using State = std::unique_ptr<ebur128_state, StateRelease>;
-
-State MakeState(SampleRate rate, int mode) {
-  State state(ebur128_init(Channels, static_cast<unsigned long>(rate.FramesPerSecond), mode));
-  if (!state) {
-    throw std::runtime_error("Cannot start the loudness measurement at " +
-                             std::to_string(rate.FramesPerSecond) +
-                             " frames per second: libebur128 does not take that rate, or "
-                             "memory ran out");
-  }
-  return state;
-}
-
-int ProgrammeMode(LoudnessHistory history) {
-  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
-  return history == LoudnessHistory::Histogram ? (mode | EBUR128_MODE_HISTOGRAM) : mode;
-}
 
 int AddTo(ebur128_state* state, const short* interleaved, std::size_t frames) {
   return ebur128_add_frames_short(state, interleaved, frames);
@@ -47,45 +29,37 @@ int AddTo(ebur128_state* state, const float* interleaved, std::size_t frames) {
   return ebur128_add_frames_float(state, interleaved, frames);
 }
 
-// libebur128's own conversion, both ways, so that a step's loudness turns back into exactly
-// the mean square it was computed from.
-double EnergyOf(double lufs) {
-  return std::isfinite(lufs) ? std::pow(10.0, (lufs + 0.691) / 10.0) : 0.0;
-}
-double LufsOf(double energy) { return 10.0 * std::log10(energy) - 0.691; }
-
 std::optional<double> LufsIfAny(bool defined, double energy) {
   if (!defined || !(energy > 0.0)) return std::nullopt;
-  return LufsOf(energy);
+  return GatedBlocks::LufsOf(energy);
 }
 
 }  // namespace
 
-// One measurement holds the gating blocks, the range's blocks and the K-weighted frames of the
-// last 3 s since the reset; the 10 ms steps of the momentary and short-term windows are taken from
-// its K-weighted frames. A reset replaces it by a fresh one, whose K-weighting starts from rest:
-// the one before goes on for a second beside it, long enough for the fresh filter's start to have
-// died away (its slowest pole, the 38 Hz high-pass, falls by some 2000 dB in a second), and gives
-// the steps meanwhile, so that the windows read across a reset without a seam. Only in that
-// second is every frame K-weighted twice.
+// The K-weighting and the last 400 ms of K-weighted frames, of which only the last step's are
+// read. It runs from the start without a break: a reset clears the blocks, not the filter.
 struct ProgrammeLoudness::Library {
-  SampleRate Rate;
-  LoudnessHistory History;
-  State Programme;
-  State Bridge;  // the measurement before the last reset, while it still gives the steps
+  State Weighting;
 };
 
 ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
     : StepFrames(static_cast<std::size_t>(rate.FramesPerSecond) * StepMs / 1000),
-      HundredMsFrames((static_cast<std::size_t>(rate.FramesPerSecond) + 5) / 10),
+      Blocks(history),
       Peaks(rate) {
   if (rate.FramesPerSecond < LowestFramesPerSecond) {
     throw std::runtime_error("Cannot measure loudness at " + std::to_string(rate.FramesPerSecond) +
                              " frames per second: it needs at least " +
                              std::to_string(LowestFramesPerSecond));
   }
-  Meters = std::make_unique<Library>(
-      Library{rate, history, MakeState(rate, ProgrammeMode(history)), State{}});
+  State state(ebur128_init(Channels, static_cast<unsigned long>(rate.FramesPerSecond),
+                           EBUR128_MODE_M));
+  if (!state) {
+    throw std::runtime_error("Cannot start the loudness measurement at " +
+                             std::to_string(rate.FramesPerSecond) +
+                             " frames per second: libebur128 does not take that rate, or "
+                             "memory ran out");
+  }
+  Meter = std::make_unique<Library>(Library{std::move(state)});
 }
 
 ProgrammeLoudness::~ProgrammeLoudness() = default;
@@ -134,34 +108,22 @@ void ProgrammeLoudness::Finish() {
 
 template <typename Sample>
 void ProgrammeLoudness::Feed(const Sample* interleaved, std::size_t frames) {
-  // In pieces that end where a 10 ms step ends, and where the library takes a range block until
-  // one has counted, to see whether it did.
+  // In pieces that end where a 10 ms step ends.
   for (std::size_t done = 0; done < frames;) {
-    std::size_t take = std::min(frames - done, StepFrames - FramesInStep);
-    if (!RangeHasBlock) take = std::min(take, FramesToNextRangeBlock());
-    const Sample* piece = interleaved + Channels * done;
-    if (AddTo(Meters->Programme.get(), piece, take) != EBUR128_SUCCESS) {
-      throw std::runtime_error("The loudness measurement ran out of memory for its blocks");
-    }
-    // The measurement before the reset gives only steps; its blocks are no longer read, and in
-    // the exact history it may run out of memory for them without harm.
-    if (Meters->Bridge) AddTo(Meters->Bridge.get(), piece, take);
+    const std::size_t take = std::min(frames - done, StepFrames - FramesInStep);
+    // In mode M the library keeps no blocks, and fails only on arguments it never gets here.
+    AddTo(Meter->Weighting.get(), interleaved + Channels * done, take);
     done += take;
     FramesInStep += take;
-    FramesSinceReset += take;
-    if (!RangeHasBlock) CheckForRangeBlock();
     if (FramesInStep == StepFrames) CloseStep();
   }
 }
 
 void ProgrammeLoudness::CloseStep() {
-  ebur128_state* steps = Meters->Bridge ? Meters->Bridge.get() : Meters->Programme.get();
   double stepLufs = 0.0;
-  ebur128_loudness_window(steps, StepMs, &stepLufs);  // 10 ms always fits the 3 s it keeps
-  // A second after the reset the fresh measurement's steps are the old one's: the old one ends.
-  if (Meters->Bridge && FramesSinceReset >= 10 * HundredMsFrames) Meters->Bridge.reset();
+  ebur128_loudness_window(Meter->Weighting.get(), StepMs, &stepLufs);  // within its 400 ms
   Newest = (Newest + 1) % ShortTermSteps;
-  StepEnergies[static_cast<std::size_t>(Newest)] = EnergyOf(stepLufs);
+  StepEnergies[static_cast<std::size_t>(Newest)] = GatedBlocks::EnergyOf(stepLufs);
   FramesInStep = 0;
   ++StepsSinceStart;
   ++StepsSinceReset;
@@ -172,6 +134,12 @@ void ProgrammeLoudness::CloseStep() {
   }
   if (StepsSinceReset >= ShortTermSteps) {
     MaxShortTermEnergy = std::max(MaxShortTermEnergy, ShortTermEnergy);
+  }
+  // The blocks overlap by three quarters (400 ms) and by 29 in 30 (3 s), one every 100 ms from
+  // the first window that lies wholly after the reset.
+  if (StepsSinceReset > 0 && StepsSinceReset % BlockSteps == 0) {
+    if (StepsSinceReset >= MomentarySteps) Blocks.AddGatingBlock(MomentaryEnergy);
+    if (StepsSinceReset >= ShortTermSteps) Blocks.AddRangeBlock(ShortTermEnergy);
   }
 }
 
@@ -185,32 +153,8 @@ double ProgrammeLoudness::MeanOfLastSteps(int steps) const {
   return sum / steps;
 }
 
-// libebur128 takes its first range block 3 s after the start and then one every second, each at
-// the end of a 100 ms gating block.
-std::size_t ProgrammeLoudness::FramesToNextRangeBlock() const {
-  const std::size_t first = 30 * HundredMsFrames;
-  const std::size_t every = 10 * HundredMsFrames;
-  if (FramesSinceReset < first) return first - FramesSinceReset;
-  return every - (FramesSinceReset - first) % every;
-}
-
-void ProgrammeLoudness::CheckForRangeBlock() {
-  const std::size_t first = 30 * HundredMsFrames;
-  const std::size_t every = 10 * HundredMsFrames;
-  if (FramesSinceReset < first || (FramesSinceReset - first) % every != 0) return;
-  double blockLufs = 0.0;
-  ebur128_loudness_shortterm(Meters->Programme.get(), &blockLufs);
-  RangeHasBlock = blockLufs >= AbsoluteGateLufs;
-}
-
 void ProgrammeLoudness::Reset() {
-  State fresh = MakeState(Meters->Rate, ProgrammeMode(Meters->History));
-  // A reset within the second after the last keeps the bridge it has: its filter has run on
-  // without a break.
-  if (!Meters->Bridge) Meters->Bridge = std::move(Meters->Programme);
-  Meters->Programme = std::move(fresh);
-  FramesSinceReset = 0;
-  RangeHasBlock = false;
+  Blocks.Clear();
   HighestPeak = 0.0;
   Peaks.DropPending();
   StepsSinceReset = FramesInStep == 0 ? 0 : -1;
@@ -219,25 +163,13 @@ void ProgrammeLoudness::Reset() {
 }
 
 LoudnessReading ProgrammeLoudness::Read() const {
-  ebur128_state* programme = Meters->Programme.get();
   LoudnessReading reading;
   reading.MomentaryLufs = LufsIfAny(StepsSinceStart >= MomentarySteps, MomentaryEnergy);
   reading.ShortTermLufs = LufsIfAny(StepsSinceStart >= ShortTermSteps, ShortTermEnergy);
   reading.MaxMomentaryLufs = LufsIfAny(true, MaxMomentaryEnergy);
   reading.MaxShortTermLufs = LufsIfAny(true, MaxShortTermEnergy);
-
-  double integrated = 0.0;
-  ebur128_loudness_global(programme, &integrated);
-  if (std::isfinite(integrated)) reading.IntegratedLufs = integrated;
-
-  if (RangeHasBlock) {
-    double range = 0.0;
-    if (ebur128_loudness_range(programme, &range) != EBUR128_SUCCESS) {
-      throw std::runtime_error("The loudness range ran out of memory for its blocks");
-    }
-    reading.RangeLu = range;
-  }
-
+  reading.IntegratedLufs = Blocks.IntegratedLufs();
+  reading.RangeLu = Blocks.RangeLu();
   if (HighestPeak > 0.0) reading.TruePeakDbtp = 20.0 * std::log10(HighestPeak);
   return reading;
 }

@@ -1,14 +1,21 @@
 #pragma once
 // The loudness of the recorded programme after EBU R 128 (ITU-R BS.1770-4 weighting and gating,
-// EBU Tech 3342 loudness range), over libebur128: momentary (400 ms), short-term (3 s),
-// integrated and loudness range since the last reset, the highest true peak, and the highest
-// momentary and short-term values since the reset. It measures the two recorded channels A and
-// B as they were recorded, never what the dials show, so M-S has no bearing on it.
+// EBU Tech 3342 loudness range): momentary (400 ms), short-term (3 s), integrated and loudness
+// range since the last reset, the highest true peak, and the highest momentary and short-term
+// values since the reset. It measures the two recorded channels A and B as they were recorded,
+// never what the dials show, so M-S has no bearing on it.
+//
+// libebur128 K-weights the frames and gives the mean square of every 10 ms step; the windows
+// are the means of the last 40 and 300 steps, and every 100 ms the momentary window is a
+// gating block of the integrated loudness and the short-term window a block of the range. So
+// each K-weighted frame is summed once, in its step, where the library's own gating sums it
+// seven times over (four gating blocks and three range blocks hold it), and the range takes
+// Tech 3342's ten blocks a second where the library takes one.
 //
 // The live meter feeds it every capture buffer for as long as it runs, a whole day or more; the
 // file analysis feeds it a file's float frames. Both feed the same state, buffer by buffer, on
 // whichever one thread owns the object. libebur128 (1.2.6) fills tables shared by all its
-// measurements whenever one starts, so construction and Reset belong to one thread at a time.
+// measurements whenever one starts, so construction belongs to one thread at a time.
 
 #include <array>
 #include <cstddef>
@@ -18,23 +25,10 @@
 
 #include "core/SampleRate.h"
 #include "core/StereoFrames.h"
+#include "meter/levels/GatedBlocks.h"
 #include "meter/levels/TruePeak.h"
 
 namespace ppm {
-
-// How the integrated loudness and the loudness range keep the programme since the reset.
-enum class LoudnessHistory {
-  // Every 100 ms gating block and every short-term block in a list: the standard's figures to
-  // the last digit, but the heap grows by a 16-byte entry every 100 ms (15 MB a day, more with
-  // the allocator's own share) for as long as the measurement runs, and a reading costs time in
-  // proportion to its length. For a file's analysis.
-  Exact,
-  // Blocks counted in 1000 bins of 0.1 LU between -70 and +30 LUFS, each bin standing for its
-  // middle: memory and the cost of a reading stay the same however long it runs, and a value
-  // lies within about 0.05 LU (integrated) or 0.1 LU (range) of the exact one. For the live
-  // meter, which runs for days.
-  Histogram,
-};
 
 // One reading. A value the standard leaves undefined is empty, never -inf or NaN: momentary and
 // short-term until their window has been filled once and over digital silence; integrated until
@@ -63,9 +57,9 @@ class ProgrammeLoudness {
   ProgrammeLoudness& operator=(const ProgrammeLoudness&) = delete;
 
   // One capture buffer as recorded: 600 frames of 16-bit little-endian A and B. Allocates
-  // nothing in Histogram mode (Exact mode keeps a 16-byte entry per 100 ms block); throws
-  // std::runtime_error only when Exact mode runs out of memory. Some 20 us of one core with warm
-  // caches: the K-weighting and the true peak's oversampling.
+  // nothing in Histogram mode (Exact mode keeps 16 bytes per 100 ms); throws std::runtime_error
+  // only when Exact mode runs out of memory. Some 15 us of one core with warm caches: the
+  // K-weighting and the true peak's oversampling.
   void AddBuffer(std::span<const std::byte, BufferBytes> block);
   // Capture buffers one after another, as AddBuffer takes them (a size that is no whole number of
   // buffers throws std::invalid_argument). The live meter hands them over in groups: the filters'
@@ -81,28 +75,24 @@ class ProgrammeLoudness {
   void Finish();
 
   // Integrated, range, true peak and the highest momentary and short-term values start again
-  // from the next frame on; momentary and short-term keep reading the last 400 ms and 3 s
-  // without a gap. Allocates a fresh measurement (a few megabytes at 48 kHz), so it is for a
-  // user's click, not for every buffer; throws std::runtime_error if that fails, and then keeps
-  // measuring as before.
+  // from the next 10 ms step on (a step the reset falls in counts for none of them); momentary
+  // and short-term keep reading the last 400 ms and 3 s without a gap. Allocates nothing.
   void Reset();
 
   // The readings as of the last frame added, momentary and short-term as of the last 10 ms
   // step. In Histogram mode a few microseconds whatever the length, and nothing allocated; in
   // Exact mode the integrated value and the range take time in proportion to the programme
-  // since the reset (about 0.3 ms after an hour), and the range sorts a copy of its blocks,
-  // which throws std::runtime_error if memory runs out.
+  // since the reset (about 0.2 ms after an hour), and the range copies its blocks, which throws
+  // std::runtime_error if memory runs out.
   LoudnessReading Read() const;
 
  private:
-  struct Library;  // libebur128's states, kept out of this header
+  struct Library;  // libebur128's state, kept out of this header
 
   template <typename Sample>
   void Feed(const Sample* interleaved, std::size_t frames);
   void CloseStep();
   double MeanOfLastSteps(int steps) const;
-  std::size_t FramesToNextRangeBlock() const;
-  void CheckForRangeBlock();
 
   // The momentary and short-term windows are built of 10 ms steps, so that their values, and
   // their highest values, are taken every 10 ms: a 400 ms burst read at 100 ms steps could
@@ -110,8 +100,9 @@ class ProgrammeLoudness {
   // rate that is no multiple of 100 the windows come out a fraction of a per cent short.
   static constexpr int MomentarySteps = 40;   // 400 ms
   static constexpr int ShortTermSteps = 300;  // 3 s
+  static constexpr int BlockSteps = 10;       // a gating and a range block every 100 ms
 
-  std::unique_ptr<Library> Meters;
+  std::unique_ptr<Library> Meter;
   std::size_t StepFrames;            // frames in a 10 ms step at this rate
   std::size_t FramesInStep = 0;      // frames of the step being gathered so far
   // The K-weighted mean square of the last ShortTermSteps steps, a ring; Newest is the slot of
@@ -125,11 +116,8 @@ class ProgrammeLoudness {
   double MaxMomentaryEnergy = 0.0;   // highest since the reset, 0 while none
   double MaxShortTermEnergy = 0.0;   // highest since the reset, 0 while none
 
-  // The loudness range takes a 3 s block every second from 3 s after the reset on; it is
-  // defined once one of them rose above the -70 LUFS gate.
-  std::size_t HundredMsFrames;       // the library's 100 ms in frames
-  std::size_t FramesSinceReset = 0;  // frames fed to the measurement since the reset
-  bool RangeHasBlock = false;
+  // The windows wholly after the reset, every 100 ms from the first on.
+  GatedBlocks Blocks;
 
   // The true peak of A and B, and the highest since the reset (1.0 full scale).
   TruePeak Peaks;

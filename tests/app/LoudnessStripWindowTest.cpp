@@ -169,13 +169,13 @@ TEST_P(LoudnessStripOnScreen, TheWindowGrowsByTheStripWhereverTheLabelStripIsAnd
 }
 
 // Half a second of the EBU's tone: momentary, integrated and the true peak are defined, the
-// short-term value and the range not yet (3 s). The integrated value is read from the live
-// meter's histogram of 0.1 LU bins: -22.994 LUFS reads -22.9.
+// short-term value and the range not yet (3 s). The integrated value is the tone's, -22.994
+// LUFS: on the target.
 TEST_P(LoudnessStripOnScreen, TheFiguresAreDrawnAsTheyAreMeasuredAndAClickResetsThem) {
   StartWith(true);
   Tone(-23.0, 0.5);
   const Figures half{{F::Momentary, {Minus + "23.0", ""}}, {F::ShortTerm, {Dash, ""}},
-                     {F::Integrated, {Minus + "22.9", "+0.1"}}, {F::Range, {Dash, ""}},
+                     {F::Integrated, {Minus + "23.0", "0.0"}}, {F::Range, {Dash, ""}},
                      {F::TruePeak, {Minus + "23.0", ""}}};
   EXPECT_EQ(Shown(), Expected(&half));
 
@@ -205,7 +205,7 @@ TEST_P(LoudnessStripOnScreen, ADragFromTheStripMovesTheWindowAndKeepsTheFigures)
   const QPoint start = Form1->pos();
   Drag(OnStrip(), {QPoint(2, 1), QPoint(20, 12), QPoint(35, 20)});
   EXPECT_EQ(Form1->pos(), start + QPoint(35, 20));
-  EXPECT_EQ(Text(F::Integrated), LoudnessFieldText(F::Integrated, Plan().Form, Minus + "22.9", "+0.1"))
+  EXPECT_EQ(Text(F::Integrated), LoudnessFieldText(F::Integrated, Plan().Form, Minus + "23.0", "0.0"))
       << "a drag is no click";
 }
 

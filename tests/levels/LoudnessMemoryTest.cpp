@@ -82,11 +82,11 @@ TEST(LoudnessMemoryTest, TheHistogramAllocatesNothingPerBufferNorPerReading) {
   const Growth histogram = FiveMinutesOf(LoudnessHistory::Histogram);
   EXPECT_EQ(histogram.Allocations, 0);
   EXPECT_EQ(histogram.Bytes, 0);
-  // The exact history keeps a 16-byte entry for each of the 3000 gating blocks and 300 range
-  // blocks of the five minutes.
+  // The exact history keeps 8 bytes for each of the 3000 gating blocks and 3000 range blocks of
+  // the five minutes, and each reading copies the range's blocks to find its percentiles.
   const Growth exact = FiveMinutesOf(LoudnessHistory::Exact);
-  EXPECT_GE(exact.Allocations, 3300);
-  EXPECT_GE(exact.Bytes, 3300 * 16);
+  EXPECT_GE(exact.Allocations, 3000);
+  EXPECT_GE(exact.Bytes, 6000 * 8);
   testing::Test::RecordProperty("exact allocations", std::to_string(exact.Allocations));
   testing::Test::RecordProperty("exact bytes", std::to_string(exact.Bytes));
 #else

@@ -133,7 +133,7 @@ TEST_F(LoudnessCycleTest, EveryEighthBufferDrawsTheChangedFiguresAfterTheNeedles
   Rig.Canvas.Log.clear();
   Tone(24);
   const std::vector<std::string> defined = TextsFrom(BelowLabels.Top);
-  for (const std::string& text : {"M " + Minus + "23.0", "I " + Minus + "22.9 LUFS  +0.1 LU"}) {
+  for (const std::string& text : {"M " + Minus + "23.0", "I " + Minus + "23.0 LUFS  0.0 LU"}) {
     EXPECT_NE(std::find(defined.begin(), defined.end(), text), defined.end()) << text;
   }
   Rig.Canvas.Log.clear();

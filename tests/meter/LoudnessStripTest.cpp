@@ -71,10 +71,9 @@ TEST_F(LoudnessStripTest, TakesAReadingWithEveryEighthBufferTenASecond) {
 }
 
 // The EBU's first test signal: a 1 kHz sine at -23 dBFS on both channels, -22.994 LUFS as
-// recorded in 16 bits. Momentary and short-term read -23.0, on the target. The integrated value
-// comes from the live meter's histogram of 0.1 LU bins, each read as its middle: the tone's bin
-// reaches from -23.0 to -22.9 and reads -22.95, shown -22.9, 0.1 LU above the target. The range is
-// 0 and the true peak the sine's own peak.
+// recorded in 16 bits. Momentary, short-term and integrated read -23.0, on the target: the live
+// meter's histogram sums its blocks' energies in their bins, and a steady tone's integrated value
+// is its own. The range is 0 and the true peak the sine's own peak.
 TEST_F(LoudnessStripTest, TheEbuToneReadsMinus23OnTheTargetInEveryFigure) {
   for (const F field : LoudnessFields) EXPECT_EQ(Strip.Ink(field), LoudnessFigureColour);
   EXPECT_EQ(Strip.Text(F::Momentary), "M " + Dash) << "nothing measured yet";
@@ -84,7 +83,7 @@ TEST_F(LoudnessStripTest, TheEbuToneReadsMinus23OnTheTargetInEveryFigure) {
   Play(tone, 10.0);
   EXPECT_EQ(Strip.Text(F::Momentary), "M " + Minus + "23.0");
   EXPECT_EQ(Strip.Text(F::ShortTerm), "S " + Minus + "23.0");
-  EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "22.9 LUFS  +0.1 LU");
+  EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "23.0 LUFS  0.0 LU");
   EXPECT_EQ(Strip.Text(F::Range), "LRA 0.0 LU");
   EXPECT_EQ(Strip.Text(F::TruePeak), "TP " + Minus + "23.0 dBTP");
   EXPECT_EQ(Strip.ShortTermZone(), TargetZone::Within);
@@ -95,7 +94,7 @@ TEST_F(LoudnessStripTest, TheEbuToneReadsMinus23OnTheTargetInEveryFigure) {
 
   // Another target: the same programme, measured against it.
   Strip.SetTarget(-16);
-  EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "22.9 LUFS  " + Minus + "6.9 LU");
+  EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "23.0 LUFS  " + Minus + "7.0 LU");
   EXPECT_EQ(Strip.Ink(F::ShortTerm), LoudnessBelowTargetColour);
 }
 
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoudnessStripTest, AResetClearsTheIntegratedValueTheRangeAndThePeakAtOnce) {
   ToneSequence tone({Tone(8.0, -23)});
   Play(tone, 5.0);
-  ASSERT_EQ(Strip.Text(F::Integrated), "I " + Minus + "22.9 LUFS  +0.1 LU");
+  ASSERT_EQ(Strip.Text(F::Integrated), "I " + Minus + "23.0 LUFS  0.0 LU");
   Strip.Reset();
   EXPECT_EQ(Strip.Text(F::Integrated), "I " + Dash);
   EXPECT_EQ(Strip.Text(F::Range), "LRA " + Dash);
@@ -141,7 +140,7 @@ TEST_F(LoudnessStripTest, AResetClearsTheIntegratedValueTheRangeAndThePeakAtOnce
   EXPECT_EQ(Strip.Text(F::Momentary), "M " + Minus + "23.0");
   EXPECT_EQ(Strip.Text(F::ShortTerm), "S " + Minus + "23.0");
   Play(tone, 5.5);
-  EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "22.9 LUFS  +0.1 LU") << "measured again";
+  EXPECT_EQ(Strip.Text(F::Integrated), "I " + Minus + "23.0 LUFS  0.0 LU") << "measured again";
 }
 
 // A click between two readings: the buffers since the last reading were recorded before it. The
@@ -192,7 +191,7 @@ TEST_F(LoudnessStripTest, ADrawingDrawsOnlyWhatChangedAfterTheFirst) {
   Canvas.Log.clear();
   Strip.Draw(Canvas);
   EXPECT_EQ(TextsDrawn(), (std::vector<std::string>{"M " + Minus + "23.0",
-                                                    "I " + Minus + "22.9 LUFS  +0.1 LU",
+                                                    "I " + Minus + "23.0 LUFS  0.0 LU",
                                                     "TP " + Minus + "23.0 dBTP"}));
   Canvas.Log.clear();
   Strip.Forget();
@@ -207,7 +206,7 @@ TEST_F(LoudnessStripTest, TheNarrowestFormDrawsThreeFiguresInTwoLines) {
   Play(tone, 0.5);
   Strip.Draw(Canvas);
   EXPECT_EQ(TextsDrawn(), (std::vector<std::string>{"M " + Minus + "23.0", "S " + Dash,
-                                                    "I " + Minus + "22.9 +0.1"}));
+                                                    "I " + Minus + "23.0 0.0"}));
   EXPECT_EQ(Strip.Text(F::TruePeak), "TP " + Minus + "23.0") << "measured, not drawn";
 }
 
