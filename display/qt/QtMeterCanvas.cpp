@@ -304,8 +304,7 @@ void QtMeterCanvas::DrawPlain(ShapeKind kind, const QRect& box, QPoint from, QPo
   }
 }
 
-const ShapeRuns* QtMeterCanvas::RunsOf(const ShapeKey& key, const QRect& reach, QPoint from,
-                                       QPoint to, ShapeRuns& uncached) {
+void QtMeterCanvas::PrepareScratch() {
   if (Scratch.isNull()) {
     Scratch = QImage(Surface.size(), QImage::Format_ARGB32_Premultiplied);
     Scratch.fill(0);
@@ -314,7 +313,13 @@ const ShapeRuns* QtMeterCanvas::RunsOf(const ShapeKey& key, const QRect& reach, 
     ScratchPainter.begin(&Scratch);
     PrepareForMeter(ScratchPainter);
     *ScratchState = PainterState{};
+    ScratchFontSet = false;
   }
+}
+
+const ShapeRuns* QtMeterCanvas::RunsOf(const ShapeKey& key, const QRect& reach, QPoint from,
+                                       QPoint to, ShapeRuns& uncached) {
+  PrepareScratch();
   ScratchState->SyncPen(ScratchPainter, ScratchPen, PenWidthPx);
   ScratchState->SyncBrush(ScratchPainter, ScratchBrush);
   ScratchState->SyncClip(ScratchPainter, Clip);
@@ -387,15 +392,16 @@ const QFontMetrics& QtMeterCanvas::TextMetrics() {
     TextFont->setStyleStrategy(QFont::NoAntialias);
     TextFontMetrics.emplace(*TextFont);
     TargetFontSet = false;
+    ScratchFontSet = false;
     TextBoxes.clear();
   }
   return *TextFontMetrics;
 }
 
 QtMeterCanvas::TextBox& QtMeterCanvas::BoxOf(const QString& text) {
-  // A few hundred texts at most (the loudness figures of a programme); beyond that start again
-  // rather than grow all day.
-  constexpr qsizetype MostTexts = 512;
+  // Some hundreds of texts (the loudness figures of a programme, under a kilobyte each with their
+  // runs at the meter's usual sizes); beyond that start again rather than grow all day.
+  constexpr qsizetype MostTexts = 2048;
   // First the font: a new one forgets the boxes of the last.
   const QFontMetrics& metrics = TextMetrics();
   const auto known = TextBoxes.find(text);
@@ -459,45 +465,58 @@ void QtMeterCanvas::WriteTextRuns(const QRect& cell, const TextBox& box) {
   }
 }
 
-// The pixels text sets in the font, found by drawing it once, white on black, in the middle of
-// an image with a margin of the font's height all round: the runs of white in its cell. White
-// anywhere else (the font's reported ink is too rough to tell) or a third colour (a font the
-// engine smooths all the same) keeps the text painted.
+// The pixels text sets in the font, found by drawing it once in the scratch's pen, clipped to its
+// cell with a margin of half the font's height all round, near the scratch's top left corner
+// (the pixels do not depend on where the text stands). The runs are read and the scratch left
+// clear, as a shape's. Ink outside the cell, ink that may go on past the margin, or a third
+// colour (a font the engine smooths all the same) keeps the text painted, as does a scratch too
+// small for it.
 void QtMeterCanvas::ReadTextRuns(const QString& text, TextBox& box) {
-  constexpr QRgb Box = 0xFF000000u;
-  constexpr QRgb Text = 0xFFFFFFFFu;
+  constexpr int LargestRun = 32767;  // a TextRun's coordinates are 16-bit
   const QFontMetrics& metrics = *TextFontMetrics;
   box.Pixels = TextPixels::Painted;
-  const int margin = metrics.height();
+  const int margin = std::max(2, metrics.height() / 2);
   const QRect cell(margin, margin, box.Advance, metrics.height());
-  if (cell.isEmpty()) return;
-  QImage scratch(cell.marginsAdded(QMargins(margin, margin, margin, margin)).size(),
-                 QImage::Format_RGB32);
-  if (scratch.isNull()) return;
-  scratch.fill(Box);
-  QPainter painter(&scratch);
-  PrepareForMeter(painter);
-  painter.setFont(*TextFont);
-  painter.setPen(QColor::fromRgb(Text));
-  painter.drawText(QPoint(cell.left(), cell.top() + metrics.ascent()), text);
-  painter.end();
+  const QRect around = cell.marginsAdded(QMargins(margin, margin, margin, margin));
+  if (cell.isEmpty() || around.right() > LargestRun || around.bottom() > LargestRun) return;
+  PrepareScratch();
+  if (!Scratch.rect().contains(around)) return;
+  ScratchState->SyncClip(ScratchPainter, around);
+  if (!ScratchFontSet) {
+    ScratchPainter.setFont(*TextFont);
+    ScratchFontSet = true;
+  }
+  ScratchPainter.setPen(QColor::fromRgba(ScratchPen));
+  ScratchState->PenPixel.reset();
+  ScratchPainter.drawText(QPoint(cell.left(), cell.top() + metrics.ascent()), text);
 
+  bool oneColourInCell = true;
   std::vector<TextRun> runs;
-  for (int y = 0; y < scratch.height(); ++y) {
-    const QRgb* const row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-    int x = 0;
-    while (x < scratch.width()) {
-      if (row[x] == Box) {
+  for (int y = around.top(); y <= around.bottom(); ++y) {
+    QRgb* const row = reinterpret_cast<QRgb*>(Scratch.scanLine(y));
+    int x = around.left();
+    while (x <= around.right()) {
+      if (row[x] == 0) {
         ++x;
         continue;
       }
-      if (row[x] != Text) return;
+      if (row[x] != ScratchPen) {
+        oneColourInCell = false;
+        row[x++] = 0;
+        continue;
+      }
       const int start = x;
-      while (x < scratch.width() && row[x] == Text) ++x;
-      if (!cell.contains(QRect(start, y, x - start, 1))) return;
-      runs.push_back(TextRun{y - cell.top(), start - cell.left(), x - cell.left()});
+      while (x <= around.right() && row[x] == ScratchPen) row[x++] = 0;
+      if (!cell.contains(QRect(start, y, x - start, 1))) {
+        oneColourInCell = false;
+      } else if (oneColourInCell) {
+        runs.push_back(TextRun{static_cast<std::int16_t>(y - cell.top()),
+                               static_cast<std::int16_t>(start - cell.left()),
+                               static_cast<std::int16_t>(x - cell.left())});
+      }
     }
   }
+  if (!oneColourInCell) return;
   box.Runs = std::move(runs);
   box.Pixels = TextPixels::Runs;
 }

@@ -126,14 +126,14 @@ class QtMeterCanvas final : public MeterCanvas {
   // microsecond. Through QPainter a loudness figure takes some 60 microseconds in the running
   // meter, which finds the text engine's code and tables cold at every figure.
   struct TextRun {
-    std::int32_t Y = 0;   // from the cell's top
-    std::int32_t X1 = 0;  // from the cell's left: the first pixel
-    std::int32_t X2 = 0;  // one past the last
+    std::int16_t Y = 0;   // from the cell's top
+    std::int16_t X1 = 0;  // from the cell's left: the first pixel
+    std::int16_t X2 = 0;  // one past the last
   };
   enum class TextPixels : std::uint8_t {
     Unread,   // not drawn yet by the cached drawing
     Runs,     // in Runs
-    Painted,  // not one colour within its cell: always drawn by QPainter
+    Painted,  // not read (ink outside its cell, a third colour, too large): drawn by QPainter
   };
   struct TextBox {
     int Advance = 0;
@@ -156,9 +156,12 @@ class QtMeterCanvas final : public MeterCanvas {
 
   // The mask shapes are rendered into once, the size of the surface, so that QPainter clips and
   // rasterises them exactly as it would on the surface.
+  // A text's pixels are found there too.
   QImage Scratch;
   QPainter ScratchPainter;
   std::unique_ptr<PainterState> ScratchState;
+  bool ScratchFontSet = false;  // the painter on the scratch has TextFont
+  void PrepareScratch();
   ShapeSpanCache Cache;
 
   static constexpr std::size_t MaxDrawnRects = 256;
