@@ -82,7 +82,7 @@ class ProgrammeLoudness {
   // The readings as of the last frame added, momentary and short-term as of the last 10 ms
   // step. In Histogram mode a few microseconds whatever the length, and nothing allocated; in
   // Exact mode the integrated value and the range take time in proportion to the programme
-  // since the reset (about 0.2 ms after an hour), and the range copies its blocks, which throws
+  // since the reset (about 0.3 ms after an hour), and the range copies its blocks, which throws
   // std::runtime_error if memory runs out.
   LoudnessReading Read() const;
 
