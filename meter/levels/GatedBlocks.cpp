@@ -114,31 +114,33 @@ std::optional<double> GatedBlocks::IntegratedLufs() const {
 
 std::optional<double> GatedBlocks::RangeLu() const {
   if (Range.Count == 0) return std::nullopt;
-  const Bin above = AboveRelativeGate(Range, RangeGateLu);
-  const std::int64_t low = RankOf(LowPercentile, above.Count);
-  const std::int64_t high = RankOf(HighPercentile, above.Count);
-  const double gate = RelativeGate(Range, RangeGateLu);
   if (History == LoudnessHistory::Exact) {
+    const double gate = RelativeGate(Range, RangeGateLu);
     std::vector<double> passed;
     try {
-      passed.reserve(static_cast<std::size_t>(above.Count));
+      passed.reserve(Range.Kept.size());
     } catch (const std::bad_alloc&) {
       throw std::runtime_error("The loudness range ran out of memory for its blocks");
     }
     std::copy_if(Range.Kept.begin(), Range.Kept.end(), std::back_inserter(passed),
                  [gate](double energy) { return energy >= gate; });
+    const auto count = static_cast<std::int64_t>(passed.size());
     const auto at = [&passed](std::int64_t rank) {
       const auto nth = passed.begin() + static_cast<std::ptrdiff_t>(rank);
       std::nth_element(passed.begin(), nth, passed.end());
       return LufsOf(*nth);
     };
-    const double lowLufs = at(low);
-    return at(high) - lowLufs;
+    const double lowLufs = at(RankOf(LowPercentile, count));
+    return at(RankOf(HighPercentile, count)) - lowLufs;
   }
   // The bins that hold the two ranks, counted up from the bin the gate falls in.
+  const std::int64_t count = AboveRelativeGate(Range, RangeGateLu).Count;
+  const std::int64_t low = RankOf(LowPercentile, count);
+  const std::int64_t high = RankOf(HighPercentile, count);
   std::int64_t counted = 0;
   std::optional<double> lowLufs;
-  for (std::size_t b = BinOf(LufsOf(gate)); b < Range.Bins.size(); ++b) {
+  for (std::size_t b = BinOf(LufsOf(RelativeGate(Range, RangeGateLu))); b < Range.Bins.size();
+       ++b) {
     counted += Range.Bins[b].Count;
     if (!lowLufs && counted > low) lowLufs = MiddleOf(b);
     if (counted > high) return MiddleOf(b) - *lowLufs;
