@@ -202,11 +202,11 @@ void TForm1::ShowAtStart() {
 
 void TForm1::ApplyHeight() {
   const SurfacePlan plan = Plan();
-  // With the loudness strip, the window grows by it, below the label strip or, without it, below
-  // the frame.
+  // With panels below the label strip, the window grows by their bands, below the label strip or,
+  // without it, below the frame.
   setFixedSize(width(), plan.WindowHeight);
-  // The label strip's controls go with it: where the loudness strip takes its rows they would
-  // stand on the strip's figures.
+  // The label strip's controls go with it: where a band takes its rows they would stand on the
+  // band's figures.
   for (QWidget* control : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
                            static_cast<QWidget*>(MSbutton)}) {
     control->setVisible(Settings.ShowMS);
@@ -227,13 +227,13 @@ SurfacePlan TForm1::Plan() const {
     facts.ControlsFoot = std::max(facts.ControlsFoot, control->geometry().bottom() + 1 - BorderWidthPx);
   }
   facts.LabelStripShown = Settings.ShowMS;
-  facts.LoudnessStripShown = Running.LoudnessStripShown();
+  facts.BandHeights = Running.SurfaceBands(WindowLayout.MeterWidth);
   return PlanSurface(facts);
 }
 
 QRect TForm1::LoudnessStripArea() const {
   if (!Running.LoudnessStripShown()) return {};
-  const LoudnessStripPlace area = Plan().ClickStrip;
+  const LoudnessStripPlace& area = Running.LoudnessClickPlace();
   return QRect(BorderWidthPx + area.Left, BorderWidthPx + area.Top, area.Right - area.Left,
                area.Bottom - area.Top);
 }

@@ -95,8 +95,8 @@ class TForm1 : public QWidget {
   void MMWimData(std::unique_ptr<CaptureBuffer> buffer);
   void RefreshTopmost();
   void RunSettingsDialog();
-  // The window's height from the label strip and the loudness strip; the strip's place on the
-  // surface follows.
+  // The window's height from the label strip and the panels shown below it, which the meter then
+  // lays out in the surface's plan.
   void ApplyHeight();
   void ApplyDialMode();
   // The ballistics, the lamps' source, the peak readout and the loudness target from Settings, at
@@ -106,7 +106,8 @@ class TForm1 : public QWidget {
   // The loudness strip on or off from Settings, the surface sized for it. Answers whether the
   // surface was made anew (it then holds nothing until the face is painted).
   bool ApplyLoudness();
-  // The surface's layout from the window's size, its controls and the strips shown.
+  // The surface's layout from the window's size, its controls, the label strip and the bands of
+  // the panels the meter shows below it.
   SurfacePlan Plan() const;
   // What a left click on a point of the window (its own pixels) acts on.
   const Panel* ClickAt(QPoint windowPoint) const;

@@ -11,7 +11,7 @@ constexpr std::array<ReadoutSide, 2> Sides{ReadoutSide::Left, ReadoutSide::Right
 
 }  // namespace
 
-void PeakReadoutsPanel::LayOut(const SurfacePlan& plan) {
+void PeakReadoutsPanel::LayOut(const SurfacePlan& plan, const PanelBand*) {
   SetFoot(plan.ReadoutFoot);
   ClickLayout = plan.ClickLayout;
   ClickFoot = plan.ClickReadoutFoot;
@@ -23,11 +23,10 @@ void PeakReadoutsPanel::SetTexts(bool shown, std::string left, std::string right
   Changed = true;
 }
 
-bool PeakReadoutsPanel::Meets(const LoudnessStripPlace& place) const {
+bool PeakReadoutsPanel::Meets(const SurfaceRect& area) const {
   for (const ReadoutSide side : Sides) {
-    const ReadoutArea area = PeakReadoutArea(Geometry, side, Foot);
-    if (area.Left < place.Right && place.Left < area.Right && area.Top < place.Bottom &&
-        place.Top < area.Bottom) {
+    const ReadoutArea readout = PeakReadoutArea(Geometry, side, Foot);
+    if (area.Meets(SurfaceRect{readout.Left, readout.Top, readout.Right, readout.Bottom})) {
       return true;
     }
   }

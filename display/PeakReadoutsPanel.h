@@ -1,7 +1,8 @@
 #pragma once
 // The two peak readouts beside the channel labels as one panel: the texts the running meter feeds
 // it, drawn where they differ from what each readout's area holds; erased while they are not shown;
-// neither drawn nor erased while the loudness strip covers their rows. A click on either resets
+// neither drawn nor erased while a band below the label strip (the loudness strip's) covers their
+// rows. A click on either resets
 // both.
 
 #include <array>
@@ -18,17 +19,17 @@ class PeakReadoutsPanel final : public Panel {
   // The surface's layout, which the readouts' areas are taken from; it outlives the panel.
   explicit PeakReadoutsPanel(const MeterGeometry& surface) : Geometry(surface) {}
 
-  void LayOut(const SurfacePlan& plan) override;
+  void LayOut(const SurfacePlan& plan, const PanelBand* band) override;
   // The first row below the label strip, where the readouts' areas end; from the next drawing on,
   // which draws the texts that differ from those drawn.
   void SetFoot(std::int32_t foot) { Foot = foot; }
   // The readouts shown with these texts, or not shown; drawn at the next drawing.
   void SetTexts(bool shown, std::string left, std::string right);
-  // Where the loudness strip takes the label strip's rows: the readouts are neither drawn nor
-  // erased there (the scene draws them anew when the strip moves or goes).
-  void SetCovered(bool covered) { Covered = covered; }
-  // Whether either readout's area meets a place on the surface.
-  bool Meets(const LoudnessStripPlace& place) const;
+  // Where a band (the loudness strip's) takes the label strip's rows: the readouts are neither
+  // drawn nor erased there (the scene draws them anew when the band moves or goes).
+  void SetCovered(bool covered) override { Covered = covered; }
+  // Whether either readout's area meets a part of the surface.
+  bool Meets(const SurfaceRect& area) const override;
 
   void Draw(MeterCanvas& canvas) override;
   void Forget() override;

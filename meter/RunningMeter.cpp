@@ -5,7 +5,6 @@
 
 #include "core/Calibration.h"
 #include "core/SampleRate.h"
-#include "display/NeedlePainter.h"
 #include "display/PeakReadoutPainter.h"
 #include "meter/LiveCalibration.h"
 
@@ -15,12 +14,6 @@ namespace {
 
 // The rate the capture records at, by which the detectors count time.
 constexpr SampleRate CaptureRate{static_cast<std::int32_t>(MeterCaptureFormat.nSamplesPerSec)};
-
-void DrawLampAction(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t x,
-                    LampAction action) {
-  if (action == LampAction::Unchanged) return;
-  DrawLamp(canvas, geometry, x, action == LampAction::Lit);
-}
 
 }  // namespace
 
@@ -39,7 +32,7 @@ RunningMeter::RunningMeter(WaveInput& device, MeterCanvas& canvas, ErrorReporter
 void RunningMeter::Scale(std::int32_t meterSize) {
   ScaleGeometry(Layout, meterSize);
   Panels.SetLabelStripFoot(Layout.HeightFull);
-  NeedlePositions = NeedleState{0, 0};
+  Panels.Dials.Rest();
   Levels.Reset();
 }
 
@@ -53,10 +46,7 @@ void RunningMeter::OpenCapture(DeliveryFunction deliver) {
 bool RunningMeter::SetBallistics(Ballistics ballistics) {
   Levels.SetBallistics(ballistics);
   TellSilenceRest();
-  const Face* const face = &FaceOf(MeterKindOf(ballistics));
-  if (face == DialFace) return false;
-  DialFace = face;
-  return true;
+  return Panels.Dials.SetFace(FaceOf(MeterKindOf(ballistics)));
 }
 
 void RunningMeter::TellSilenceRest() {
@@ -84,20 +74,8 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   // capture buffers exist.
   ReleaseBuffer(std::move(buffer));
 
-  const LampActions lamps = UpdateOverIndicator(Hold, reading.LampLevelA, reading.LampLevelB);
-  DrawLampAction(Canvas, Layout, Layout.LampAX, lamps.Left);
-  DrawLampAction(Canvas, Layout, Layout.LampBX, lamps.Right);
-
-  NeedlePositions = reading.Needles;
-  // The BBC face's needles stand where the scale table, which the classic ballistics count in,
-  // puts them; the other faces' where their own law puts the reading against the calibration.
-  if (DialFace != &BbcFace()) {
-    NeedlePositions = {FaceNeedlePosition(*DialFace, reading.LevelA, Calibration.LevelDb()),
-                       FaceNeedlePosition(*DialFace, reading.LevelB, Calibration.LevelDb())};
-  }
-  Canvas.SetPenStyle(PenStyle::Solid);
-  DrawNeedles(Canvas, Layout, Tips, ScaleDegrees(NeedlePositions.NeedleA),
-              ScaleDegrees(NeedlePositions.NeedleB), *DialFace);
+  Panels.Dials.Show(UpdateOverIndicator(Hold, reading.LampLevelA, reading.LampLevelB), reading,
+                    Calibration.LevelDb());
 
   if (ReadoutShown) {
     const bool truePeak = Levels.CurrentOverLamps() == OverLamps::TruePeak;
@@ -107,7 +85,8 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
     }
   }
   if (loudnessRead) Panels.Loudness.FiguresChanged();
-  // The panels, outside the needles' clip: the saving below stays.
+  // The lamps and the needles, then the panels beside them, outside the needles' clip: the
+  // saving below stays.
   Panels.Draw(Canvas);
   if (loudnessRead && LoudnessWatcher) LoudnessWatcher();
   // A buffer that repeats the last may cost no drawing; anything else the cycle draws keeps that
@@ -124,15 +103,14 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
 }
 
 void RunningMeter::PaintFace(std::int32_t windowWidth, std::int32_t windowHeight) {
-  ppm::PaintFace(Canvas, Layout, Tips, Table, windowWidth, windowHeight, *DialFace);
+  Panels.Dials.PaintFace(Canvas, windowWidth, windowHeight);
   // The face covered the panels' areas too.
   FeedReadouts();
   Panels.DrawAnew(Canvas);
 }
 
 void RunningMeter::RedrawAfterDialog() {
-  RedrawNumeralsAndBevel(Canvas, Layout, *DialFace);
-  // The frame may reach into the strip where the label strip is hidden at the smallest sizes.
+  // The numerals and the bevel first; the frame may reach into the strip where the label strip is hidden at the smallest sizes.
   FeedReadouts();
   Panels.Redraw(Canvas);
 }
@@ -168,7 +146,7 @@ void RunningMeter::ResetPeakReadout() {
 void RunningMeter::SetLoudnessStrip(bool shown) {
   if (shown == (Loudness != nullptr)) return;
   if (!shown) {
-    Panels.AttachLoudnessStrip(nullptr);
+    Panels.Loudness.Attach(nullptr);
     Loudness.reset();
     TellSilenceRest();
     return;
@@ -176,7 +154,7 @@ void RunningMeter::SetLoudnessStrip(bool shown) {
   Loudness = std::make_unique<LoudnessStrip>(CaptureRate, LoudnessTargetLufs, DecimalSeparator);
   // Mid-programme, its true peak goes on from the frames the dials have just measured.
   Loudness->PrimeTruePeak(Levels.RecentRecorded());
-  Panels.AttachLoudnessStrip(Loudness.get());
+  Panels.Loudness.Attach(Loudness.get());
   TellSilenceRest();
 }
 

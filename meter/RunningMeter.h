@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/CaptureEngine.h"
 #include "capture/ErrorReporter.h"
@@ -49,6 +50,11 @@ class RunningMeter {
   // The first row below the label strip, where the window's border begins: the surface's height.
   // The layout's full height, border and all, until told (after Scale).
   void SetLabelStripFoot(std::int32_t y) { Panels.SetLabelStripFoot(y); }
+  // The bands the panels shown below the label strip take, logical, for a meter this wide: what
+  // the window makes the surface's plan from.
+  std::vector<std::int32_t> SurfaceBands(std::int32_t meterWidth) const {
+    return Panels.BandHeights(meterWidth);
+  }
   // Everything beside the dials where the surface's plan puts it, from the next drawing on.
   void LayOutSurface(const SurfacePlan& plan) { Panels.LayOut(plan); }
   // The settings dialog's live calibration field, which exists only after the meter window was
@@ -79,7 +85,7 @@ class RunningMeter {
   // Each ballistics is one broadcaster's meter and moves its needles over that meter's face:
   // answers whether the face changed, which then wants a full repaint.
   bool SetBallistics(Ballistics ballistics);
-  const Face& DialsFace() const { return *DialFace; }
+  const Face& DialsFace() const { return Panels.Dials.Shown(); }
   void SetOverLamps(OverLamps source);
   // The peak readouts beside the channel labels shown or not, from the next drawing on: the next
   // buffer, repaint or redraw after the dialog. Shown anew, they start from a reset.
@@ -113,7 +119,7 @@ class RunningMeter {
   void SetLoudnessWatcher(std::function<void()> watcher) { LoudnessWatcher = std::move(watcher); }
 
   const MeterGeometry& Geometry() const { return Layout; }
-  const NeedleState& Needles() const { return NeedlePositions; }
+  const NeedleState& Needles() const { return Panels.Dials.Needles(); }
   const CaptureState& Capture() const { return CaptureStatus; }
   DialMode Mode() const { return DialShows; }
   Ballistics CurrentBallistics() const { return Levels.CurrentBallistics(); }
@@ -126,6 +132,8 @@ class RunningMeter {
   // The strip as it measures while shown: its figures, their inks, where it is drawn.
   const LoudnessStrip* Strip() const { return Loudness.get(); }
   const LoudnessStripPlace& LoudnessPlace() const { return Panels.Loudness.Where(); }
+  // Where clicks on the strip land, in the window's logical pixels from the surface's corner.
+  const LoudnessStripPlace& LoudnessClickPlace() const { return Panels.Loudness.ClickWhere(); }
 
  private:
   WaveInput& Device;
@@ -136,15 +144,12 @@ class RunningMeter {
 
   MeterGeometry Layout;         // scaled once to the meter size
   CaptureState CaptureStatus;   // WaveHandle, Closing, CloseAllowed, BuffersOut
-  NeedleState NeedlePositions;  // NeedleA, NeedleB, as the dials show them
-  NeedleTips Tips;              // PrevTipA, PrevTipB
   HoldCount Hold;
   ScaleTable Table;             // all 0 until the first PaintFace
   // Turns each buffer into needle positions and the lamps' levels; reads Table, declared before it.
   DialLevels Levels;
   // The buffer of the cycle, decoded once: the dials and the loudness strip read it.
   FrameBlock Block;
-  const Face* DialFace = &BbcFace();  // the face of the meter the ballistics belong to
   DialMode DialShows = DialMode::AB;
   std::string DecimalSeparator = ".";
   LiveCalibration Calibration;  // the field's text as last read, and what it gave
@@ -156,8 +161,9 @@ class RunningMeter {
   void TellSilenceRest();
   PeakReadout Peaks;            // the highest levels since the last reset
   bool ReadoutShown = false;
-  // The readouts and the strip on the surface; reads Layout, declared before it.
-  Scene Panels{Layout};
+  // The dials, the readouts and the strip on the surface; reads Layout and Table, declared before
+  // it.
+  Scene Panels{Layout, Table};
 
   // The loudness strip while it is shown, none while it is not.
   std::unique_ptr<LoudnessStrip> Loudness;

@@ -1,13 +1,16 @@
 #pragma once
-// What the meter shows beside its dials: the panels, laid out from the surface's plan, drawn in
-// order after the needles, and the clicks routed to the panel under them. Adding a panel is its
-// class and its line in the scene's list of panels. Runs on the GUI thread.
+// What the meter shows: the panels, laid out from the surface's plan, drawn in order, and the
+// clicks routed to the panel under them. The dials come first; a panel beside them asks for a band
+// below the label strip and is given the next one, one under the other, in the order of the list.
+// Adding a panel is its class and its line in the scene's list of panels. Runs on the GUI thread.
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "core/ScaleTable.h"
+#include "display/DialsPanel.h"
 #include "display/MeterGeometry.h"
 #include "display/Panel.h"
 #include "display/PeakReadoutsPanel.h"
@@ -29,22 +32,26 @@ class Scene {
     return added;
   }
   const MeterGeometry& Surface;
+  ScaleTable& Table;
 
  public:
-  // The surface's layout, scaled to the meter's size, which outlives the scene.
-  explicit Scene(const MeterGeometry& surface);
+  // The surface's layout, scaled to the meter's size, and the scale table the face's repaint
+  // builds; both outlive the scene.
+  Scene(const MeterGeometry& surface, ScaleTable& table);
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  // Every panel where the plan puts it. Every place lies below the needles' clip, which holds the
-  // lamps too, whatever the plan says: no panel disturbs the needles' saving.
+  // The bands the panels shown below the label strip take, logical, top to bottom, for a meter
+  // this wide (logical pixels): what the surface's plan is made from.
+  std::vector<std::int32_t> BandHeights(std::int32_t meterWidth) const;
+  // Every panel where the plan puts it, from a plan made from the bands as they now stand. No band
+  // reaches into the needles' clip, which holds the lamps too, whatever the plan says: no panel
+  // beside the dials disturbs the needles' saving.
   void LayOut(const SurfacePlan& plan);
   // The label strip's foot, where the readouts end, alone.
   void SetLabelStripFoot(std::int32_t foot);
-  // The loudness strip's place alone.
+  // The loudness strip's place alone, below the needles' clip.
   void PlaceLoudnessStrip(const LoudnessStripPlace& place);
-  // The strip that measures while it is shown, or none.
-  void AttachLoudnessStrip(LoudnessStrip* strip);
 
   // Each panel draws what changed, in the order of the list below.
   void Draw(MeterCanvas& canvas);
@@ -61,14 +68,15 @@ class Scene {
 
   // The panels, one line each, in drawing order: a panel added here is laid out, drawn and
   // clicked with the rest.
+  DialsPanel& Dials = Add<DialsPanel>(Surface, Table);
   PeakReadoutsPanel& Readouts = Add<PeakReadoutsPanel>(Surface);
   LoudnessStripPanel& Loudness = Add<LoudnessStripPanel>();
 
  private:
-  // The readouts drawn anew wherever the strip moved.
-  void ReadoutsBesideStrip();
-  // Where the strip takes the label strip's rows (the label strip hidden at the smallest sizes),
-  // the readouts are neither drawn nor erased; a repaint draws them when the label strip returns.
+  // What each panel takes from those before it, as it took at the last drawing.
+  std::vector<SurfaceRect> Taken;
+  // A panel under a band that came, went or moved is drawn anew; one under a band now is neither
+  // drawn nor erased there.
   void Cover();
 };
 

@@ -10,6 +10,8 @@
 #include "app/analysis/AnalysisReport.h"
 #include "app/analysis/FileAnalysis.h"
 #include "core/Calibration.h"
+#include "core/Faces.h"
+#include "core/MeterKind.h"
 #include "settings/Settings.h"
 #include "settings/qt/QSettingsBackend.h"
 #include "settings/qt/SettingsPath.h"
@@ -60,10 +62,12 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
     // standard output empty; a file without frames still gets it below.
     bool headerWritten = false;
     const double calibrationDb = settings.CalibrationDb;
-    const TraceFunction rows = [&written, &headerWritten, calibrationDb](const TraceRow& row) {
+    const Face& face = FaceOf(MeterKindOf(settings.Needles));
+    const TraceFunction rows = [&written, &headerWritten, calibrationDb,
+                                &face](const TraceRow& row) {
       if (!headerWritten) written = Write(TraceHeader()) && written;
       headerWritten = true;
-      written = Write(TraceLine(row, calibrationDb)) && written;
+      written = Write(TraceLine(row, calibrationDb, face)) && written;
     };
     const bool trace = request.Output == AnalysisOutput::Trace;
     result = AnalyseFile(settings, trace ? rows : TraceFunction{});

@@ -235,17 +235,26 @@ std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& r
 }
 
 std::string TraceHeader() {
-  return "time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs\n";
+  return "time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs,face_a,"
+         "face_b\n";
 }
 
-std::string TraceLine(const TraceRow& row, double calibrationDb) {
+std::string TraceLine(const TraceRow& row, double calibrationDb, const Face& face) {
   const auto reading = [calibrationDb](double level) {
     const std::optional<double> decibels = DecibelsOverMark4(level, calibrationDb);
     return decibels ? CsvNumber(decibels, 2) : std::string("-inf");
   };
+  // On the face's own scale (mark number, dB of the scale, VU); empty for silence, which no
+  // scale reads.
+  const auto onFace = [calibrationDb, &face](double level) {
+    const std::optional<double> decibels = DecibelsOverMark4(level, calibrationDb);
+    return CsvNumber(decibels ? std::optional<double>(FaceReading(face, *decibels)) : std::nullopt,
+                     2);
+  };
   return CsvNumber(row.Seconds, 4) + "," + reading(row.LevelA) + "," + reading(row.LevelB) + "," +
          (row.LampA ? "1" : "0") + "," + (row.LampB ? "1" : "0") + "," +
-         CsvNumber(row.MomentaryLufs, 2) + "," + CsvNumber(row.ShortTermLufs, 2) + "\n";
+         CsvNumber(row.MomentaryLufs, 2) + "," + CsvNumber(row.ShortTermLufs, 2) + "," +
+         onFace(row.LevelA) + "," + onFace(row.LevelB) + "\n";
 }
 
 }  // namespace ppm

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/analysis/FileAnalysis.h"
+#include "core/Face.h"
+#include "core/Faces.h"
 
 namespace ppm {
 
@@ -25,9 +27,10 @@ std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& r
 
 // The trace's first line, naming the columns.
 std::string TraceHeader();
-// One row: time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs;
-// readings relative to mark 4 at calibrationDb, -inf for silence; lamps 1 lit, 0 dark; the
-// loudness windows empty where undefined.
-std::string TraceLine(const TraceRow& row, double calibrationDb);
+// One row: time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs,face_a,
+// face_b; readings in dB relative to the alignment mark at calibrationDb, -inf for silence; lamps
+// 1 lit, 0 dark; the loudness windows empty where undefined; each reading on the face's own scale
+// (the BBC's mark number, the scale's dB, VU), empty for silence.
+std::string TraceLine(const TraceRow& row, double calibrationDb, const Face& face = BbcFace());
 
 }  // namespace ppm

@@ -36,6 +36,8 @@ struct TraceLine {
   bool LampB = false;
   std::optional<double> MomentaryLufs;  // nothing where the field is empty
   std::optional<double> ShortTermLufs;
+  std::optional<double> FaceA;  // on the face's own scale; nothing for silence
+  std::optional<double> FaceB;
 };
 
 // The levels of one dial in --json; nothing where the JSON holds null.
@@ -156,26 +158,35 @@ class AnalyseRunTest : public testing::Test {
     QStringList lines = run.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_FALSE(lines.isEmpty());
     if (lines.isEmpty()) return {};
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,"
-                                                "momentary_lufs,short_term_lufs"));
+    // The columns by their names: a column added at the end leaves these readings alone.
+    const QStringList header = lines.takeFirst().split(QLatin1Char(','));
+    const QStringList expected{QStringLiteral("time_s"),         QStringLiteral("reading_a_db"),
+                               QStringLiteral("reading_b_db"),   QStringLiteral("lamp_a"),
+                               QStringLiteral("lamp_b"),         QStringLiteral("momentary_lufs"),
+                               QStringLiteral("short_term_lufs"), QStringLiteral("face_a"),
+                               QStringLiteral("face_b")};
+    EXPECT_EQ(header.mid(0, expected.size()), expected) << header.join(QLatin1Char(',')).toStdString();
+    if (header.mid(0, expected.size()) != expected) return {};
     std::vector<TraceLine> rows;
     for (const QString& line : lines) {
       const QStringList fields = line.split(QLatin1Char(','));
-      EXPECT_EQ(fields.size(), 7) << line.toStdString();
-      if (fields.size() != 7) continue;
+      EXPECT_EQ(fields.size(), header.size()) << line.toStdString();
+      if (fields.size() != header.size()) continue;
       const auto reading = [](const QString& field) {
         return field == QLatin1String("-inf") ? -HUGE_VAL : field.toDouble();
       };
-      const auto loudness = [&line](const QString& field) -> std::optional<double> {
+      const auto optional = [&line](const QString& field) -> std::optional<double> {
         if (field.isEmpty()) return std::nullopt;
         bool number = false;
         const double value = field.toDouble(&number);
         EXPECT_TRUE(number) << line.toStdString();
         return value;
       };
-      rows.push_back(TraceLine{fields[0].toDouble(), reading(fields[1]), reading(fields[2]),
-                               fields[3] == QLatin1String("1"), fields[4] == QLatin1String("1"),
-                               loudness(fields[5]), loudness(fields[6])});
+      TraceLine row{fields[0].toDouble(), reading(fields[1]), reading(fields[2]),
+                    fields[3] == QLatin1String("1"), fields[4] == QLatin1String("1"),
+                    optional(fields[5]), optional(fields[6]), optional(fields[7]),
+                    optional(fields[8])};
+      rows.push_back(row);
     }
     return rows;
   }

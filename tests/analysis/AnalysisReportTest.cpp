@@ -160,7 +160,11 @@ TEST(AnalysisTrace, ARowIsPlainNumbersWithEmptyFieldsWhereUndefined) {
   row.LevelB = 0.0;
   row.LampA = true;
   row.MomentaryLufs = -0.004;
-  EXPECT_EQ(TraceLine(row, -12.0), "0.0125,12.00,-inf,1,0,0.00,\n");
+  EXPECT_EQ(TraceLine(row, -12.0), "0.0125,12.00,-inf,1,0,0.00,,7.00,\n")
+      << "12 dB over mark 4 reads mark 7; silence no mark";
+  row.LevelB = 32768.0 / 2;  // 6.02 dB below full scale
+  EXPECT_EQ(TraceLine(row, -12.0, VuFace()), "0.0125,12.00,5.98,1,0,0.00,,12.00,5.98\n")
+      << "the VU face reads in dB relative to 0 VU";
 }
 
 }  // namespace

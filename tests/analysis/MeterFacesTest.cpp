@@ -2,7 +2,8 @@
 // files generated here, against each meter's published figures (design notes' table of faces):
 //  - every meter: a steady 1 kHz tone at the calibration level reads the alignment mark
 //    (ppm_max_db 0 within +-0.2 dB), tones 6 and 12 dB above and below read 6 and 12 dB above and
-//    below (+-0.3 dB; the VU -12, -6 and +2, its scale ending at +3), and the face's own reading;
+//    below (+-0.3 dB; the VU -12, -6 and +2, its scale ending at +3), and the face's own reading,
+//    in the JSON and in the trace;
 //  - EBU (IEC 60268-10 Type IIb, EBU Tech 3205): bursts of a 5 kHz tone that reads +8 steady, of
 //    100 / 10 / 5 / 1.5 ms, and 0.5 ms of 10 kHz, read +8 +-0.5, +6 +-0.5, +4 +-0.75, -1 +-1,
 //    -9 +-2; +12 falls to -12 in 2.8 +-0.3 s;
@@ -59,6 +60,12 @@ TEST_P(AnalyseMeterSteady, AToneReadsItsLevelAgainstTheCalibration) {
       QStringLiteral("face_max"));
   ASSERT_TRUE(onFace.isDouble());
   EXPECT_NEAR(onFace.toDouble(), c.FaceReading, 0.3);
+  // The trace reads the steady needle on the face's own scale too, row by row.
+  const std::vector<TraceLine> rows = Trace(path, MeterOptions(c.Meter, Calibration));
+  ASSERT_FALSE(rows.empty());
+  ASSERT_TRUE(rows.back().FaceA.has_value());
+  EXPECT_NEAR(*rows.back().FaceA, c.FaceReading, 0.3);
+  EXPECT_NEAR(rows.back().ReadingA, c.ToneDb, c.ToneDb == 0.0 ? 0.2 : 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,16 +21,17 @@ class SceneTest : public ::testing::Test {
     SurfaceFacts facts;
     facts.Window = Geometry;
     facts.LabelStripShown = false;
-    facts.LoudnessStripShown = true;
+    Panels.Loudness.Attach(&Strip);
+    facts.BandHeights = Panels.BandHeights(Geometry.MeterWidth);
     Plan = PlanSurface(facts);
     Panels.LayOut(Plan);
-    Panels.AttachLoudnessStrip(&Strip);
     Panels.Readouts.SetTexts(true, Dash, Dash);
   }
 
   MeterGeometry Geometry;
   SurfacePlan Plan;
-  Scene Panels{Geometry};
+  ScaleTable Table{};
+  Scene Panels{Geometry, Table};
   LoudnessStrip Strip{SampleRate{48000}, -23, "."};
   test::RecordingCanvas Canvas;
 };
@@ -54,7 +55,7 @@ TEST_F(SceneTest, AClickGoesToThePanelDrawnLastUnderIt) {
   }
   Panels.Readouts.SetTexts(false, {}, {});
   EXPECT_EQ(Panels.ClickAt(80, 190), nullptr) << "hidden readouts take no click";
-  Panels.AttachLoudnessStrip(nullptr);
+  Panels.Loudness.Attach(nullptr);
   EXPECT_EQ(Panels.ClickAt(10, 160), nullptr) << "no strip, no click on its place";
   EXPECT_EQ(Panels.ClickAt(80, 176), nullptr) << "nor on the readouts hidden there";
 }
@@ -63,8 +64,8 @@ TEST_F(SceneTest, AClickGoesToThePanelDrawnLastUnderIt) {
 // lamps too.
 TEST_F(SceneTest, EveryPlaceLiesBelowTheNeedlesClip) {
   SurfacePlan plan = Plan;
-  plan.Strip.Top = 100;
-  plan.Strip.Bottom = 120;
+  plan.Bands.at(0).Area.Top = 100;
+  plan.Bands.at(0).Area.Bottom = 120;
   Panels.LayOut(plan);
   EXPECT_EQ(Panels.Loudness.Where().Top, 142);
   EXPECT_EQ(Panels.Loudness.Where().Bottom, 142);
@@ -85,6 +86,47 @@ TEST_F(SceneTest, ADrawingWithNothingChangedDrawsNothing) {
   Panels.Readouts.SetTexts(true, Dash, Dash);
   Panels.Draw(Canvas);
   EXPECT_TRUE(Canvas.Drawings().empty()) << "the same texts, under the strip";
+}
+
+// The strip's band: the rows its form needs while it is shown and none while it is not; in a band
+// at twice the ratio its font has twice the points (9 at the design width), its clicks the
+// logical rows.
+TEST(ScenePanelsTest, TheStripAsksForItsBandAndTakesItsFontFromTheRatio) {
+  MeterGeometry window;
+  ScaleGeometry(window, DesignWidth);
+  MeterGeometry surface;
+  ScaleGeometry(surface, 2 * DesignWidth);
+  ScaleTable table{};
+  Scene panels{surface, table};
+  EXPECT_TRUE(panels.BandHeights(DesignWidth).empty()) << "no strip, no band";
+  LoudnessStrip strip{SampleRate{48000}, -23, "."};
+  panels.Loudness.Attach(&strip);
+  SurfaceFacts facts;
+  facts.Window = window;
+  facts.Ratio = 2.0;
+  facts.BandHeights = panels.BandHeights(DesignWidth);
+  ASSERT_EQ(facts.BandHeights, std::vector<std::int32_t>{18});
+  panels.LayOut(PlanSurface(facts));
+  EXPECT_EQ(panels.Loudness.Where(),
+            (LoudnessStripPlace{0, 412, 916, 448, 18, LoudnessStripForm::OneLine}));
+  EXPECT_EQ(panels.Loudness.ClickWhere().Top, 206);
+  EXPECT_EQ(panels.ClickAt(10, 210), &panels.Loudness);
+  EXPECT_EQ(panels.ClickAt(10, 230), nullptr);
+}
+
+// A strip shown before the window has laid it out stands nowhere: it draws nothing, and draws
+// what it owes once it has its band.
+TEST_F(SceneTest, AStripWithoutABandWaitsForOne) {
+  Panels.Readouts.SetTexts(false, {}, {});
+  SurfacePlan bare = Plan;
+  bare.Bands.clear();
+  Panels.LayOut(bare);
+  Panels.DrawAnew(Canvas);
+  EXPECT_TRUE(Canvas.Drawings().empty());
+  Panels.LayOut(Plan);
+  Panels.Draw(Canvas);
+  ASSERT_FALSE(Canvas.Drawings().empty());
+  EXPECT_EQ(Canvas.Drawings()[0].Args, (std::vector<std::int32_t>{0, 160, 458, 178}));
 }
 
 }  // namespace
