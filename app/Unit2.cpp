@@ -63,7 +63,7 @@ constexpr int AddedPanelHeightPx = InputRowHeightPx + LoginRowHeightPx;
 constexpr int StandardsTopPx = InputRowTopPx + AddedPanelHeightPx + PanelGapPx;
 constexpr int StandardsRowPitchPx = 24;
 constexpr int StandardsFirstRowPx = 6;
-constexpr int StandardsRows = 4;
+constexpr int StandardsRows = 5;
 constexpr int StandardsHeightPx = 2 * StandardsFirstRowPx + StandardsRows * StandardsRowPitchPx - 4;
 constexpr int ButtonsTopPx = StandardsTopPx + StandardsHeightPx + 15;
 constexpr int ClientHeightPx = ButtonsTopPx + 25 + 8;
@@ -252,6 +252,13 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   for (const LoudnessTargetCaption& target : LoudnessTargetCaptions) {
     LoudnessTargetChoice->addItem(QString::fromUtf8(target.Caption), target.Lufs);
   }
+  // The stereo picture's row: the correlation meter, then the goniometer where the loudness
+  // target's list starts.
+  CorrelationBox = MakeChoice<QCheckBox>(StandardsPanel, QRect(12, StandardsRowTop(4), 121, 20),
+                                         "Correlation", 13);
+  GoniometerBox = EndAt(MakeChoice<QCheckBox>(StandardsPanel, QRect(0, StandardsRowTop(4), 0, 20),
+                                              "Goniometer", 13),
+                        SecondChoiceRightPx);
   Label4 = MakeLabel(Panel2, 16, 188, "Size (needs restart)", SansFont(13));
   Edit2 = MakeEdit(Panel2, QRect(144, 184, 41, 24), "600");
   UpDown1 = new UpDown(Edit2, SizeMinimumPx, SizeMaximumPx, SizeStepPx, Panel2);
@@ -274,7 +281,9 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   setTabOrder(TruePeakChoice, PeakReadoutBox);
   setTabOrder(PeakReadoutBox, LoudnessBox);
   setTabOrder(LoudnessBox, LoudnessTargetChoice);
-  setTabOrder(LoudnessTargetChoice, Button1);
+  setTabOrder(LoudnessTargetChoice, CorrelationBox);
+  setTabOrder(CorrelationBox, GoniometerBox);
+  setTabOrder(GoniometerBox, Button1);
   setTabOrder(Button1, Button2);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -365,6 +374,8 @@ void TForm2::FillDialog(const Settings& settings) {
   (settings.TruePeakLamps ? TruePeakChoice : SamplePeakChoice)->setChecked(true);
   PeakReadoutBox->setChecked(settings.PeakReadout);
   LoudnessBox->setChecked(settings.Loudness);
+  CorrelationBox->setChecked(settings.Correlation);
+  GoniometerBox->setChecked(settings.Goniometer);
   // A target the list does not hold (none such is read) shows the first, EBU R 128's.
   LoudnessTargetChoice->setCurrentIndex(
       std::max(0, LoudnessTargetChoice->findData(settings.LoudnessTarget)));
@@ -381,6 +392,8 @@ void TForm2::ReadDialog(Settings& settings) const {
   settings.TruePeakLamps = TruePeakChoice->isChecked();
   settings.PeakReadout = PeakReadoutBox->isChecked();
   settings.Loudness = LoudnessBox->isChecked();
+  settings.Correlation = CorrelationBox->isChecked();
+  settings.Goniometer = GoniometerBox->isChecked();
   settings.LoudnessTarget = LoudnessTargetChoice->currentData().toInt();
 }
 

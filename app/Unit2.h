@@ -127,6 +127,8 @@ class TForm2 : public QDialog, public CalibrationField {
   QCheckBox* PeakReadoutBox;       // "Peak readout" (PeakReadout)
   QCheckBox* LoudnessBox;          // "Loudness": the loudness strip below the dials (Loudness)
   QComboBox* LoudnessTargetChoice; // the loudness target, one of LoudnessTargetsLufs (LoudnessTarget)
+  QCheckBox* CorrelationBox;       // "Correlation": the correlation meter below the dials
+  QCheckBox* GoniometerBox;        // "Goniometer": the stereo picture below the dials
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -113,9 +113,9 @@ void TForm1::FormCreate() {
 
   if (Settings.CalText.empty()) Settings.CalText = DefaultCalText;
 
-  // The surface is the client area at the full height, and the loudness strip's height more
-  // while it is on; a compact window shows its top part.
-  ApplyLoudness();
+  // The surface is the client area at the full height, and the bands of the panels below the
+  // label strip more while they are on; a compact window shows its top part.
+  ApplyPanels();
   Trace = LoudnessTrace::FromEnvironment();
   if (Trace) {
     Running.SetLoudnessWatcher([this] {
@@ -238,13 +238,14 @@ QRect TForm1::LoudnessStripArea() const {
                area.Bottom - area.Top);
 }
 
-bool TForm1::ApplyLoudness() {
+bool TForm1::ApplyPanels() {
   try {
     Running.SetLoudnessStrip(Settings.Loudness);
   } catch (const std::exception& error) {
     // The strip stays off; the meter goes on without it.
     ShowDefaultErrorBox(QString::fromStdString(error.what()));
   }
+  Running.SetCorrelationMeter(Settings.Correlation);
   const SurfacePlan plan = Plan();
   const QSize size(plan.SurfaceWidth, plan.SurfaceHeight);
   if (SurfaceImage.size() == size) return false;
@@ -509,7 +510,7 @@ void TForm1::RunSettingsDialog() {
     }
     ApplyDialMode();
     const bool otherFace = ApplyStandards();
-    const bool surfaceAnew = ApplyLoudness();
+    const bool surfaceAnew = ApplyPanels();
     // A new input at once: the running stream moves, the capture's buffers go on. The readouts'
     // highest levels and the loudness since the last reset were the old input's.
     if (Settings.Source != sourceBefore) {
@@ -519,8 +520,8 @@ void TForm1::RunSettingsDialog() {
     if (Sources != nullptr) Sources->Choose(Settings.Source);
     ApplyHeight();
     if (surfaceAnew || otherFace) {
-      // The loudness strip came or went: a surface of the new height holds nothing yet; or the
-      // dials are another meter's, whose face is all new.
+      // A panel below the label strip came or went: a surface of the new height holds nothing
+      // yet; or the dials are another meter's, whose face is all new.
       PaintSurfaceAnew();
     } else {
       Running.RedrawAfterDialog();

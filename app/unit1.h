@@ -103,9 +103,10 @@ class TForm1 : public QWidget {
   // creation and after OK.
   // Answers whether the dials became another meter's, whose face wants a full repaint.
   bool ApplyStandards();
-  // The loudness strip on or off from Settings, the surface sized for it. Answers whether the
-  // surface was made anew (it then holds nothing until the face is painted).
-  bool ApplyLoudness();
+  // The panels below the label strip on or off from Settings (the loudness strip, the correlation
+  // meter, the goniometer), the surface sized for them. Answers whether the surface was made anew
+  // (it then holds nothing until the face is painted).
+  bool ApplyPanels();
   // The surface's layout from the window's size, its controls, the label strip and the bands of
   // the panels the meter shows below it.
   SurfacePlan Plan() const;

@@ -27,6 +27,7 @@ RunningMeter::RunningMeter(WaveInput& device, MeterCanvas& canvas, ErrorReporter
       Block(2, CaptureRate) {
   Panels.Readouts.OnClick([this] { ResetPeakReadout(); });
   Panels.Loudness.OnClick([this] { ResetLoudness(); });
+  Panels.Correlation.OnClick([this] { ResetCorrelation(); });
 }
 
 void RunningMeter::Scale(std::int32_t meterSize) {
@@ -173,6 +174,13 @@ void RunningMeter::ResetLoudness() {
   Panels.Loudness.FiguresChanged();
   Panels.DrawOne(Canvas, Panels.Loudness);
   if (LoudnessWatcher) LoudnessWatcher();
+}
+
+void RunningMeter::SetCorrelationMeter(bool shown) { Panels.Correlation.SetShown(shown); }
+
+void RunningMeter::ResetCorrelation() {
+  Panels.Correlation.Forget();
+  Panels.DrawOne(Canvas, Panels.Correlation);
 }
 
 std::string RunningMeter::PeakReadoutText(ReadoutSide side) const {

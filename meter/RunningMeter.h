@@ -108,6 +108,13 @@ class RunningMeter {
   // The integrated loudness, the range and the true peak start again, and the strip is drawn so
   // at once (a click on it).
   void ResetLoudness();
+  // The correlation meter shown below the dials or not, from the next layout on; shown anew, its
+  // lowest figure starts from a reset.
+  void SetCorrelationMeter(bool shown);
+  bool CorrelationMeterShown() const { return Panels.Correlation.Shown(); }
+  // The correlation meter's lowest figure back to the figure as it stands, drawn so at once (a
+  // click on it).
+  void ResetCorrelation();
   // The panel a click on a point acts on (in the window's logical pixels, from the surface's
   // top-left corner), none where no panel is; and the click itself: the reset of the panel
   // clicked, drawn at once.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ScaleTable.h"
+#include "display/CorrelationPanel.h"
 #include "display/DialsPanel.h"
 #include "display/MeterGeometry.h"
 #include "display/Panel.h"
@@ -70,6 +71,7 @@ class Scene {
   // clicked with the rest.
   DialsPanel& Dials = Add<DialsPanel>(Surface, Table);
   PeakReadoutsPanel& Readouts = Add<PeakReadoutsPanel>(Surface);
+  CorrelationPanel& Correlation = Add<CorrelationPanel>();
   LoudnessStripPanel& Loudness = Add<LoudnessStripPanel>();
 
  private:

@@ -40,6 +40,8 @@ void ReadSettings(Settings& settings, SettingsBackend& backend) {
   settings.Loudness = flag(SettingsName::Loudness, firstRun.Loudness);
   const std::int32_t target = integer(SettingsName::LoudnessTarget, firstRun.LoudnessTarget);
   settings.LoudnessTarget = KnownLoudnessTarget(target) ? target : firstRun.LoudnessTarget;
+  settings.Correlation = flag(SettingsName::Correlation, firstRun.Correlation);
+  settings.Goniometer = flag(SettingsName::Goniometer, firstRun.Goniometer);
   backend.CloseKey();
 }
 
@@ -90,6 +92,8 @@ void WriteSettings(const Settings& settings, SettingsBackend& backend, std::int3
   Write(backend, SettingsName::PeakReadout, settings.PeakReadout ? 1 : 0);
   Write(backend, SettingsName::Loudness, settings.Loudness ? 1 : 0);
   Write(backend, SettingsName::LoudnessTarget, settings.LoudnessTarget);
+  Write(backend, SettingsName::Correlation, settings.Correlation ? 1 : 0);
+  Write(backend, SettingsName::Goniometer, settings.Goniometer ? 1 : 0);
 }
 
 void WritePosition(SettingsBackend& backend, std::int32_t windowLeft, std::int32_t windowTop) {

@@ -44,6 +44,8 @@ struct Settings {
   bool PeakReadout = false;      // the highest level since a reset shown in the label strip
   bool Loudness = false;         // the loudness strip shown below the dials
   std::int32_t LoudnessTarget = LoudnessTargetsLufs[0];  // the loudness aimed at, LUFS
+  bool Correlation = false;      // the phase-correlation meter shown below the dials
+  bool Goniometer = false;       // the goniometer (stereo picture) shown below the dials
 };
 
 // How the lamps' choice is stored: "sample" or "true".
@@ -74,6 +76,8 @@ inline constexpr TextValue OverLamps{"OverLamps"};
 inline constexpr IntegerValue PeakReadout{"PeakReadout"};
 inline constexpr IntegerValue Loudness{"Loudness"};
 inline constexpr IntegerValue LoudnessTarget{"LoudnessTarget"};
+inline constexpr IntegerValue Correlation{"Correlation"};
+inline constexpr IntegerValue Goniometer{"Goniometer"};
 }  // namespace SettingsName
 
 // A stored value of either kind, for a backend that goes through all of them.
@@ -88,7 +92,8 @@ inline constexpr StoredValue StoredValues[] = {
     SettingsName::Cal,    SettingsName::Size, SettingsName::OnTopRead, SettingsName::ShowMS,
     SettingsName::Msix,   SettingsName::Left, SettingsName::Top,       SettingsName::Source,
     SettingsName::NeedleBallistics, SettingsName::OverLamps, SettingsName::PeakReadout,
-    SettingsName::Loudness, SettingsName::LoudnessTarget};
+    SettingsName::Loudness, SettingsName::LoudnessTarget, SettingsName::Correlation,
+    SettingsName::Goniometer};
 
 // A failed settings operation that the caller shows in the default error box.
 class SettingsError : public std::runtime_error {

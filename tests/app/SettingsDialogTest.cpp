@@ -86,15 +86,15 @@ const Placement Placements[] = {
     {CONTROL(Edit2), "Panel2", QRect(144, 184, 41, 24), "600", 13, false},
     {CONTROL(UpDown1), "Panel2", QRect(185, 184, 24, 24), "", 11, false},
     {CONTROL(Label8), "Panel2", QRect(224, 188, 0, 0), "Pixels Wide", 13, false},
-    {CONTROL(Button1), "", QRect(217, 538, 64, 25), "OK", 11, false},
-    {CONTROL(Button2), "", QRect(48, 538, 81, 25), "Exit program", 11, false},
+    {CONTROL(Button1), "", QRect(217, 562, 64, 25), "OK", 11, false},
+    {CONTROL(Button2), "", QRect(48, 562, 81, 25), "Exit program", 11, false},
     {CONTROL(InputPanel), "", QRect(8, 328, 321, 84), "", 11, false},
     {CONTROL(InputLabel), "InputPanel", QRect(12, 9, 0, 0), "Input:", 13, false},
     {CONTROL(InputChoice), "InputPanel", QRect(60, 5, 252, 24), "", 11, false},
     {CONTROL(VolumeNoteLabel), "InputPanel", QRect(12, 35, 0, 0), "", 11, false},
     {CONTROL(FullVolumeButton), "InputPanel", QRect(222, 31, 90, 22), "Set to 100 %", 11, false},
     {CONTROL(StartAtLoginBox), "InputPanel", QRect(12, 58, 121, 20), "Start at login", 13, false},
-    {CONTROL(StandardsPanel), "", QRect(8, 419, 321, 104), "", 11, false},
+    {CONTROL(StandardsPanel), "", QRect(8, 419, 321, 128), "", 11, false},
     {CONTROL(MeterLabel), "StandardsPanel", QRect(12, 7, 0, 0), "Meter:", 13, false},
     // The lists start where the first choices do and end where the second ones do.
     {CONTROL(MeterChoice), "StandardsPanel", QRect(88, 5, 225, 22), "", 11, false},
@@ -106,6 +106,9 @@ const Placement Placements[] = {
     {CONTROL(LoudnessBox), "StandardsPanel", QRect(12, 78, 121, 20), "Loudness", 13, false},
     // The target's list ends where the second choices do.
     {CONTROL(LoudnessTargetChoice), "StandardsPanel", QRect(140, 77, 173, 22), "", 11, false},
+    // The stereo picture's row: the goniometer's box ends where the second choices do.
+    {CONTROL(CorrelationBox), "StandardsPanel", QRect(12, 102, 121, 20), "Correlation", 13, false},
+    {CONTROL(GoniometerBox), "StandardsPanel", QRect(219, 102, 94, 20), "Goniometer", 13, false},
 };
 
 #undef CONTROL
@@ -148,9 +151,9 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_EQ(Form.windowTitle(), QStringLiteral(" Peak Programme Meter"));
   EXPECT_EQ(Form.parentWidget(), nullptr);
   EXPECT_EQ(Form.windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(Form.size(), QSize(337, 571));
-  EXPECT_EQ(Form.minimumSize(), QSize(337, 571));
-  EXPECT_EQ(Form.maximumSize(), QSize(337, 571));
+  EXPECT_EQ(Form.size(), QSize(337, 595));
+  EXPECT_EQ(Form.minimumSize(), QSize(337, 595));
+  EXPECT_EQ(Form.maximumSize(), QSize(337, 595));
   EXPECT_FALSE(Form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(Form.isVisible());
@@ -161,7 +164,7 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
            Form.CheckBox1, Form.CheckBox2, Form.StartAtLoginBox, Form.RadioButton3, Form.RadioButton4,
            Form.SamplePeakChoice, Form.TruePeakChoice,
-           Form.PeakReadoutBox, Form.LoudnessBox}) {
+           Form.PeakReadoutBox, Form.LoudnessBox, Form.CorrelationBox, Form.GoniometerBox}) {
     EXPECT_EQ(choice->layoutDirection(), Qt::RightToLeft);  // caption on the left
   }
   EXPECT_FALSE(Form.RadioButton3->isChecked());
@@ -174,6 +177,8 @@ TEST_F(SettingsDialog, StartsAsAFixedParentlessApplicationModalDialog) {
   EXPECT_FALSE(Form.PeakReadoutBox->isChecked());
   EXPECT_FALSE(Form.LoudnessBox->isChecked());
   EXPECT_EQ(Form.LoudnessTargetChoice->currentText(), QStringLiteral("-23 LUFS (EBU R128)"));
+  EXPECT_FALSE(Form.CorrelationBox->isChecked());
+  EXPECT_FALSE(Form.GoniometerBox->isChecked());
   EXPECT_FALSE(Form.Image1->pixmap().isNull());
   EXPECT_EQ(Form.Image1->pixmap().size(), QSize(32, 32));
 }
@@ -210,6 +215,8 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(Form.PeakReadoutBox->isChecked(), stored.PeakReadout);
   EXPECT_EQ(Form.LoudnessBox->isChecked(), stored.Loudness);
   EXPECT_EQ(Form.LoudnessTargetChoice->currentData().toInt(), stored.LoudnessTarget);
+  EXPECT_EQ(Form.CorrelationBox->isChecked(), stored.Correlation);
+  EXPECT_EQ(Form.GoniometerBox->isChecked(), stored.Goniometer);
 
   Settings read;
   read.StartLeft = 17;
@@ -226,6 +233,8 @@ TEST_P(FillAndRead, EverySettingComesBackUnchanged) {
   EXPECT_EQ(read.PeakReadout, stored.PeakReadout);
   EXPECT_EQ(read.Loudness, stored.Loudness);
   EXPECT_EQ(read.LoudnessTarget, stored.LoudnessTarget);
+  EXPECT_EQ(read.Correlation, stored.Correlation);
+  EXPECT_EQ(read.Goniometer, stored.Goniometer);
   EXPECT_EQ(read.StartLeft, 17);
   EXPECT_EQ(read.StartTop, 18);
 }
@@ -234,11 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
     Stored, FillAndRead,
     testing::Values(Settings{"-12", 420, false, true, true, 200, 200, ""},
                     Settings{" -20 ", 800, true, false, false, 0, 0, "@DEFAULT_MONITOR@",
-                             Ballistics::IecIIa, true, true, true, -24},
+                             Ballistics::IecIIa, true, true, true, -24, true, false},
                     Settings{"-18,5", 100, true, true, false, 0, 0, "alsa_input.usb-Desk-00",
-                             Ballistics::Classic, true, false, true, -16},
+                             Ballistics::Classic, true, false, true, -16, false, true},
                     Settings{"not a number", 50, false, false, true, 0, 0, "",
-                             Ballistics::IecIIa, false, true, false, -14},
+                             Ballistics::IecIIa, false, true, false, -14, true, true},
                     Settings{"-18", 600, false, true, true, 0, 0, "", Ballistics::IecIIb},
                     Settings{"-18", 600, false, true, true, 0, 0, "", Ballistics::DinTypeI},
                     Settings{"-18", 600, false, true, true, 0, 0, "", Ballistics::NordicTypeI},
@@ -485,9 +494,9 @@ TEST_F(SettingsDialog, OpensCentredWithEdit1FocusedThenWhereItWasLeft) {
     Form.CheckBox1->setFocus();
     Form.Button1->click();  // a mouse click would give OK the focus
   });
-  // The dialog's own area, 337 x 571, centred.
+  // The dialog's own area, 337 x 595, centred.
   EXPECT_EQ(firstPosition, QPoint(area.x() + (area.width() - 337) / 2,
-                                  area.y() + (area.height() - 571) / 2));
+                                  area.y() + (area.height() - 595) / 2));
   EXPECT_EQ(firstFocus, Form.Edit1);
 
   QPoint secondPosition;
@@ -596,7 +605,7 @@ TEST_F(SettingsDialog, TheAddedPanelsAreDrawnAboveTheButtonsAtTheFoot) {
   Form.ShowSources({}, {});
   Form.FillDialog(Settings{"-12", 420, false, true, true, 0, 0, ""});
   const QImage picture = Form.grab().toImage();
-  ASSERT_EQ(picture.size(), QSize(337, 571));
+  ASSERT_EQ(picture.size(), QSize(337, 595));
   const int top = Form.InputPanel->y();
   const QRgb background = picture.pixel(4, top + 30);
   EXPECT_NE(picture.pixel(8, top + 30), background) << "no panel frame at the row's left edge";

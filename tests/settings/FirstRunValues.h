@@ -20,6 +20,8 @@ inline void ExpectFirstRunValues(const Settings& settings) {
   EXPECT_FALSE(settings.PeakReadout);
   EXPECT_FALSE(settings.Loudness) << "the loudness strip is off until it is chosen";
   EXPECT_EQ(settings.LoudnessTarget, -23) << "EBU R 128";
+  EXPECT_FALSE(settings.Correlation) << "the correlation meter is off until it is chosen";
+  EXPECT_FALSE(settings.Goniometer) << "the goniometer is off until it is chosen";
 }
 
 }  // namespace ppm::test

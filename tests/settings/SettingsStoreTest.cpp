@@ -29,6 +29,8 @@ Settings Confirmed() {
   settings.PeakReadout = true;
   settings.Loudness = true;
   settings.LoudnessTarget = -16;
+  settings.Correlation = true;
+  settings.Goniometer = false;
   return settings;
 }
 
@@ -36,7 +38,7 @@ const std::vector<std::string> AllWrites = {
     "write cal",  "write ontop",  "write Msix",       "write ShowMS",
     "write Size", "write left",   "write top",        "write Source",
     "write Ballistics", "write OverLamps", "write PeakReadout", "write Loudness",
-    "write LoudnessTarget"};
+    "write LoudnessTarget", "write Correlation", "write Goniometer"};
 
 TEST(WriteSettings, WritesEveryValueInTheirOrderFromTheWindowPosition) {
   RecordingBackend store;
@@ -61,14 +63,16 @@ TEST(WriteSettings, WritesEveryValueInTheirOrderFromTheWindowPosition) {
                                                                  {"top", 640},
                                                                  {"PeakReadout", 1},
                                                                  {"Loudness", 1},
-                                                                 {"LoudnessTarget", -16}}));
+                                                                 {"LoudnessTarget", -16},
+                                                                 {"Correlation", 1},
+                                                                 {"Goniometer", 0}}));
 }
 
 TEST(WriteSettings, AnUnopenedKeyDoesNotStopThePass) {
   RecordingBackend store;
   store.OpenSucceeds = false;
   WriteSettings(Confirmed(), store, 1, 2);
-  EXPECT_EQ(store.Integers.size(), 9U);
+  EXPECT_EQ(store.Integers.size(), 11U);
   EXPECT_EQ(store.Log.back(), "close");
 }
 
@@ -100,7 +104,7 @@ TEST_P(RefusedWrite, EndsThePassNamingTheValueAndLeavesEarlierWritesStanding) {
   EXPECT_EQ(store.Texts.size() + store.Integers.size(), refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 13));
+INSTANTIATE_TEST_SUITE_P(EachValue, RefusedWrite, testing::Range<std::size_t>(0, 15));
 
 TEST(WritePosition, ARefusedLeftWritesNoTop) {
   RecordingBackend store;
@@ -118,7 +122,8 @@ TEST(ReadSettings, AnEmptyKeyGivesTheFirstRunValuesInReadOrder) {
                                                  "read ShowMS", "read Msix", "read left",
                                                  "read top", "read Source", "read Ballistics",
                                                  "read OverLamps", "read PeakReadout",
-                                                 "read Loudness", "read LoudnessTarget", "close"}));
+                                                 "read Loudness", "read LoudnessTarget",
+                                                 "read Correlation", "read Goniometer", "close"}));
 }
 
 TEST(ReadSettings, AKeyThatCannotBeOpenedGivesEveryFallbackNotAZeroWidth) {

@@ -94,11 +94,14 @@ TEST_F(SettingsFile, AConfirmStoresEveryValueThatTheNextStartReads) {
   confirmed.PeakReadout = true;
   confirmed.Loudness = true;
   confirmed.LoudnessTarget = -24;
+  confirmed.Correlation = true;
+  confirmed.Goniometer = true;
   QSettingsBackend backend(path);
   WriteSettings(confirmed, backend, -1200, 5);
 
   EXPECT_EQ(NamesIn(path),
-            (QStringList{"Ballistics", "Loudness", "LoudnessTarget", "Msix", "OverLamps", "PeakReadout",
+            (QStringList{"Ballistics", "Correlation", "Goniometer", "Loudness", "LoudnessTarget", "Msix",
+                         "OverLamps", "PeakReadout",
                          "ShowMS", "Size", "Source",
                          "cal", "left", "ontop", "top"}));
   const Settings next = Read(FreshCopy(path));
@@ -115,6 +118,8 @@ TEST_F(SettingsFile, AConfirmStoresEveryValueThatTheNextStartReads) {
   EXPECT_TRUE(next.PeakReadout);
   EXPECT_TRUE(next.Loudness);
   EXPECT_EQ(next.LoudnessTarget, -24);
+  EXPECT_TRUE(next.Correlation);
+  EXPECT_TRUE(next.Goniometer);
 }
 
 struct CaseOfOnTop {
@@ -155,7 +160,8 @@ TEST_F(SettingsFile, AWriteReplacesEveryOtherCaseOfItsName) {
   EXPECT_EQ(NamesIn(path), (QStringList{"Cal", "SIZE", "left", "top"}));
   WriteSettings(Settings(), backend, 30, 40);
   EXPECT_EQ(NamesIn(path),
-            (QStringList{"Ballistics", "Loudness", "LoudnessTarget", "Msix", "OverLamps", "PeakReadout",
+            (QStringList{"Ballistics", "Correlation", "Goniometer", "Loudness", "LoudnessTarget", "Msix",
+                         "OverLamps", "PeakReadout",
                          "ShowMS", "Size", "Source",
                          "cal", "left", "ontop", "top"}));
 }
@@ -416,7 +422,8 @@ class TwoCopies : public SettingsFile {
   // short after "cal", from pass n - 1.
   void ExpectWhole(const QString& path, const QStringList& tags, int lastPass) {
     EXPECT_EQ(NamesIn(path),
-              (QStringList{"Ballistics", "Loudness", "LoudnessTarget", "Msix", "OverLamps", "PeakReadout",
+              (QStringList{"Ballistics", "Correlation", "Goniometer", "Loudness", "LoudnessTarget", "Msix",
+                         "OverLamps", "PeakReadout",
                          "ShowMS", "Size", "Source",
                          "cal", "left", "ontop", "top"}));
     const QString copy = FreshCopy(path);
