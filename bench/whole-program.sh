@@ -35,6 +35,13 @@
 #                                                            loudness strip on and nothing else
 #                                                            changed ("loudness"), and prints
 #                                                            its cost over the meter without it
+#   PPM_BENCH_STEREO=1 bench/whole-program.sh ...            measures the meter once more, in
+#                                                            turns with the others, with the
+#                                                            correlation meter and the
+#                                                            goniometer on and nothing else
+#                                                            changed ("stereo"), and prints
+#                                                            their cost over the meter without
+#                                                            them
 #
 # On a shared or virtual machine single figures scatter by half a percentage point; the ratio of
 # two runs side by side scatters much less.
@@ -52,6 +59,7 @@ before=${PPM_BENCH_BEFORE:-}
 standards=${PPM_BENCH_STANDARDS:-}
 loudness=${PPM_BENCH_LOUDNESS:-}
 face=${PPM_BENCH_FACE:-}
+stereo=${PPM_BENCH_STEREO:-}
 # The stored ballistics name the meter.
 case "$face" in
   '') ;;
@@ -77,6 +85,8 @@ settings_for() {
     printf 'Loudness=1\n' >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
   elif [ "$1" = face ]; then
     printf 'Ballistics=%s\n' "$face_ballistics" >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
+  elif [ "$1" = stereo ]; then
+    printf 'Correlation=1\nGoniometer=1\n' >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
   fi
 }
 settings_for meter
@@ -96,7 +106,7 @@ threads() {
   done
 }
 
-# measure <label> meter|standards|loudness|face|before|recorder <signal...>: one run; appends its figures to
+# measure <label> meter|standards|loudness|face|stereo|before|recorder <signal...>: one run; appends its figures to
 # $work/results as
 #   run <label> <what> <cpu %> <X %> <peak MB>
 #   thread <label> <what> <name> <cpu %> <wake-ups/s>
@@ -153,13 +163,14 @@ summary() {
       for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
     }
-    BEGIN { nm = 0; nr = 0; nb = 0; ns = 0; nl = 0; nf = 0; nk = 0 }
+    BEGIN { nm = 0; nr = 0; nb = 0; ns = 0; nl = 0; nf = 0; nt = 0; nk = 0 }
     $1 == "run" && $2 == l && $3 == "meter" { m[nm] = $4; x[nm] = $5; rm[nm] = $6; nm++ }
     $1 == "run" && $2 == l && $3 == "recorder" { r[nr] = $4; rr[nr] = $6; nr++ }
     $1 == "run" && $2 == l && $3 == "before" { b[nb] = $4; bx[nb] = $5; br[nb] = $6; nb++ }
     $1 == "run" && $2 == l && $3 == "standards" { s[ns] = $4; sx[ns] = $5; sr[ns] = $6; ns++ }
     $1 == "run" && $2 == l && $3 == "loudness" { ld[nl] = $4; lx[nl] = $5; lr[nl] = $6; nl++ }
     $1 == "run" && $2 == l && $3 == "face" { fc[nf] = $4; fx[nf] = $5; fr[nf] = $6; nf++ }
+    $1 == "run" && $2 == l && $3 == "stereo" { st[nt] = $4; stx[nt] = $5; str[nt] = $6; nt++ }
     $1 == "thread" && $2 == l { k = $3 " " $4; if (!(k in tn)) { keys[nk++] = k; tn[k] = 0 }; tc[k, tn[k]] = $5; tw[k, tn[k]] = $6; tn[k]++ }
     END {
       for (i = 0; i < nm && i < nr; i++) ratio[i] = r[i] > 0 ? m[i] / r[i] : 0
@@ -168,6 +179,7 @@ summary() {
       for (i = 0; i < ns && i < nm; i++) smratio[i] = m[i] > 0 ? s[i] / m[i] : 0
       for (i = 0; i < nl && i < nm; i++) { lmratio[i] = m[i] > 0 ? ld[i] / m[i] : 0; lmdiff[i] = ld[i] - m[i] }
       for (i = 0; i < nf && i < nm; i++) fmdiff[i] = fc[i] - m[i]
+      for (i = 0; i < nt && i < nm; i++) { stdiff[i] = st[i] - m[i]; stxdiff[i] = st[i] + stx[i] - m[i] - x[i] }
       printf "%s, medians of %d runs:\n", l, nm
       printf "  meter    %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(m, nm), med(x, nm), med(rm, nm)
       printf "  recorder %5.2f %% of one core                       peak RSS %5.1f MB\n", med(r, nr), med(rr, nr)
@@ -187,6 +199,10 @@ summary() {
       if (nf > 0) {
         printf "  face     %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(fc, nf), med(fx, nf), med(fr, nf)
         printf "  face - meter %+.2f %% of one core (median of the runs side by side)\n", med(fmdiff, (nf < nm ? nf : nm))
+      }
+      if (nt > 0) {
+        printf "  stereo   %5.2f %% of one core   X server %5.2f %%   peak RSS %5.1f MB\n", med(st, nt), med(stx, nt), med(str, nt)
+        printf "  stereo - meter %+.2f %% of one core, with the X server %+.2f %% (medians of the runs side by side)\n", med(stdiff, (nt < nm ? nt : nm)), med(stxdiff, (nt < nm ? nt : nm))
       }
       for (i = 0; i < nk; i++) {
         k = keys[i]; n = tn[k]
@@ -239,6 +255,7 @@ for _ in $(seq "$runs"); do
     [ -z "$standards" ] || measure "$label" standards "$label" $((seconds + 30))
     [ -z "$loudness" ] || measure "$label" loudness "$label" $((seconds + 30))
     [ -z "$face" ] || measure "$label" face "$label" $((seconds + 30))
+    [ -z "$stereo" ] || measure "$label" stereo "$label" $((seconds + 30))
     [ -z "$before" ] || measure "$label" before "$label" $((seconds + 30))
     measure "$label" recorder "$label" $((seconds + 30))
   done
