@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/Version.h"
+#include "app/analysis/LoudnessPlot.h"
 #include "capture/SoundSources.h"
 #include "core/Calibration.h"
 #include "core/MeterKind.h"
@@ -65,6 +66,9 @@ QString Usage() {
       "                       reading_a_db,reading_b_db,lamp_a,lamp_b,\n"
       "                       momentary_lufs,short_term_lufs (empty where\n"
       "                       undefined).\n"
+      "    --plot FILE        Also draw the loudness over time, the true peaks\n"
+      "                       and the overs into FILE, a PNG or an SVG by its\n"
+      "                       ending (.png, .svg).\n"
       "\n"
       "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
       "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
@@ -80,10 +84,11 @@ struct AnalysisOptions {
   QCommandLineOption Lamps{QStringLiteral("lamps"), QString(), QStringLiteral("name")};
   QCommandLineOption Json{QStringLiteral("json")};
   QCommandLineOption Trace{QStringLiteral("trace")};
+  QCommandLineOption Plot{QStringLiteral("plot"), QString(), QStringLiteral("file")};
 
   void AddTo(QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
-         {&File, &Needles, &Meter, &Calibration, &Dials, &Lamps, &Json, &Trace}) {
+         {&File, &Needles, &Meter, &Calibration, &Dials, &Lamps, &Json, &Trace, &Plot}) {
       parser.addOption(*option);
     }
   }
@@ -96,7 +101,7 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   const bool analyse = parser.isSet(options.File);
   for (const QCommandLineOption* option :
        {&options.Needles, &options.Meter, &options.Calibration, &options.Dials, &options.Lamps,
-        &options.Json, &options.Trace}) {
+        &options.Json, &options.Trace, &options.Plot}) {
     if (parser.isSet(*option) && !analyse) {
       return QStringLiteral("--%1 goes with --analyse FILE.").arg(option->names().first());
     }
@@ -152,6 +157,13 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   }
   if (parser.isSet(options.Json)) request.Output = AnalysisOutput::Json;
   if (parser.isSet(options.Trace)) request.Output = AnalysisOutput::Trace;
+  if (parser.isSet(options.Plot)) {
+    const std::string picture = parser.value(options.Plot).toStdString();
+    if (!PictureFormatOf(picture)) {
+      return QStringLiteral("--plot writes a PNG or an SVG: give a file name ending in .png or .svg.");
+    }
+    request.PicturePath = picture;
+  }
   return {};
 }
 

@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/analysis/AnalysisError.h"
 #include "app/analysis/AnalysisReport.h"
 #include "app/analysis/FileAnalysis.h"
+#include "app/analysis/LoudnessTimeline.h"
+#include "app/analysis/LoudnessPicture.h"
+#include "app/analysis/LoudnessPlot.h"
 #include "core/Calibration.h"
 #include "core/Faces.h"
 #include "core/MeterKind.h"
@@ -56,6 +60,9 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
   AnalysisSettings settings;
   AnalysisResult result;
   bool written = true;
+  // The picture's loudness over time, gathered from the rows as they come.
+  std::optional<LoudnessTimeline> timeline;
+  if (!request.PicturePath.empty()) timeline.emplace();
   try {
     settings = ResolveSettings(request, instance);
     // The trace's header comes with its first row, so that a file that cannot be metered leaves
@@ -70,7 +77,11 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
       written = Write(TraceLine(row, calibrationDb, face)) && written;
     };
     const bool trace = request.Output == AnalysisOutput::Trace;
-    result = AnalyseFile(settings, trace ? rows : TraceFunction{});
+    const TraceFunction rowsAndTimeline = [trace, &rows, &timeline](const TraceRow& row) {
+      if (trace) rows(row);
+      if (timeline) timeline->Add(row);
+    };
+    result = AnalyseFile(settings, trace || timeline ? rowsAndTimeline : TraceFunction{});
     if (trace && !headerWritten) written = Write(TraceHeader()) && written;
   } catch (const AnalysisError& error) {
     Note(error.what());
@@ -99,6 +110,15 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
   if (std::fflush(stdout) != 0 || !written) {
     Note("cannot write the analysis to standard output.");
     return 1;
+  }
+  if (timeline) {
+    try {
+      const PictureApplication drawing;
+      WriteLoudnessPicture(PictureOfAnalysis(settings.File, result, *timeline), request.PicturePath);
+    } catch (const AnalysisError& error) {
+      Note(error.what());
+      return 1;
+    }
   }
   return 0;
 }

@@ -26,6 +26,7 @@ struct AnalysisRequest {
   DialMode Dials = DialMode::AB;        // --dials
   std::optional<OverLamps> Lamps;       // --lamps; else the stored choice
   AnalysisOutput Output = AnalysisOutput::Table;
+  std::string PicturePath;  // --plot: the picture's file, a PNG or an SVG; empty for none
 };
 
 // --dials: "ab", "ms6" (the -6 dB law) or "ms3" (the -3 dB law).

@@ -1,6 +1,7 @@
 #include "app/analysis/FileAnalysis.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,9 +44,19 @@ void AddPeaks(const DialLevelsReading& reading, std::array<DialSummary, 2>& dial
 // shared hold, each lamp's level from the reading), the highest readings, and the trace's rows.
 class NeedleWatch {
  public:
-  // loudness gives each row its loudness windows; it outlives the watch.
-  NeedleWatch(SampleRate rate, const TraceFunction& trace, FileLoudness& loudness)
-      : Rate(rate), Trace(trace), Loudness(loudness), Hold(rate) {}
+  // rate: of the buffers the needles meter; fileRate: of the file's own. loudness gives each row
+  // its loudness windows; it outlives the watch.
+  NeedleWatch(SampleRate rate, SampleRate fileRate, const TraceFunction& trace,
+              FileLoudness& loudness)
+      : Rate(rate), FileRate(fileRate), Trace(trace), Loudness(loudness), Hold(rate) {}
+
+  // The true peak of the file's own next buffer, for the rows; it comes before the rows it goes
+  // into, as a 48 kHz copy's buffers come after the file's.
+  void AddTruePeak(const DialLevelsReading& reading) {
+    if (!Trace) return;
+    ++FileBuffers;
+    Peaks.push_back(BufferPeak{FileBuffers, std::max(reading.TruePeakA, reading.TruePeakB)});
+  }
 
   void Add(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) {
     const LampActions actions =
@@ -84,12 +95,25 @@ class NeedleWatch {
   void WriteRow() {
     ++NextRow;
     const LoudnessWindows windows = Loudness.Row(NextRow);
+    // File buffer k begins at (k - 1) * 600 / rate s, row n ends at n / 80 s.
+    double truePeak = 0.0;
+    while (!Peaks.empty() &&
+           (Peaks.front().Buffer - 1) * MeterRate.FramesPerSecond < NextRow * FileRate.FramesPerSecond) {
+      truePeak = std::max(truePeak, Peaks.front().Peak);
+      Peaks.pop_front();
+    }
     Trace(TraceRow{static_cast<double>(NextRow) / static_cast<double>(RowsPerSecond),
                    Last.Dials.LevelA, Last.Dials.LevelB, LitA, LitB, windows.MomentaryLufs,
-                   windows.ShortTermLufs});
+                   windows.ShortTermLufs, truePeak});
   }
 
+  struct BufferPeak {
+    std::int64_t Buffer;  // the file's buffers count from 1
+    double Peak;          // 1.0 full scale
+  };
+
   SampleRate Rate;
+  SampleRate FileRate;
   const TraceFunction& Trace;
   FileLoudness& Loudness;
   HoldCount Hold;  // as long at any rate as the live meter's at 48 kHz
@@ -98,6 +122,10 @@ class NeedleWatch {
   DialLevelsReading Last;
   std::int64_t Buffers = 0;
   std::int64_t NextRow = 0;
+  std::int64_t FileBuffers = 0;
+  // The file's buffers' true peaks that no row took yet: a read's worth at most, as the copy's
+  // rows follow the file's buffers within one read.
+  std::deque<BufferPeak> Peaks;
 };
 
 }  // namespace
@@ -129,13 +157,15 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   // The loudness of the file's own frames, at its own rate; the trace's windows row by row.
   FileLoudness loudness(SampleRate{fileRate}, result.Channels == 1,
                         trace ? RowsPerSecond : std::int64_t{0});
-  NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, trace, loudness);
+  NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, SampleRate{fileRate},
+                      trace, loudness);
   // Each buffer decoded once, as the live meter's cycle decodes it.
   FrameBlock fileBlock(2, SampleRate{fileRate});
   BufferAssembler fileBuffers([&](BufferAssembler::Block block) {
     fileBlock.Decode16Bit(block);
     const DialLevelsReading reading = fileLevels.Process(fileBlock, settings.Dials, divisor);
     AddPeaks(reading, result.Dials);
+    needles.AddTruePeak(reading);
     if (!result.MeteredCopy) needles.Add(reading, result.Dials);
   });
 

@@ -69,6 +69,10 @@ struct TraceRow {
   bool LampB = false;
   std::optional<double> MomentaryLufs;  // empty where undefined
   std::optional<double> ShortTermLufs;
+  // The largest true peak of both dials' signals in the file's own buffers that begin before the
+  // row's time and came in no earlier row, 1.0 full scale; 0 for none. The true peak of the
+  // file's last frames, which the oversampling gives only at its end, comes in no row.
+  double TruePeak = 0.0;
 };
 using TraceFunction = std::function<void(const TraceRow&)>;
 
