@@ -457,8 +457,24 @@ void WriteLoudnessPicture(const LoudnessPicture& picture, const std::string& pat
   if (!file.commit()) CannotWrite(path, file.errorString());
 }
 
+namespace {
+
+QtMessageHandler QtsOwnHandler = nullptr;
+
+// Standard error holds the analysis's own lines, which scripts read; Qt's notes about the platform
+// it starts (a runtime folder not set, say) tell nothing about the picture, whose every failure
+// the writing reports. What is critical or fatal still goes where Qt sends it.
+void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && QtsOwnHandler != nullptr) {
+    QtsOwnHandler(type, context, message);
+  }
+}
+
+}  // namespace
+
 PictureApplication::PictureApplication() {
   if (QCoreApplication::instance() != nullptr) return;
+  QtsOwnHandler = qInstallMessageHandler(DropQtNotes);
   // The offscreen platform draws text into images and needs no display, whatever
   // QT_QPA_PLATFORM says; QGuiApplication keeps argc and argv for its whole life.
   static char Program[] = "ppm-meter";
@@ -472,6 +488,10 @@ PictureApplication::PictureApplication() {
   Application = std::make_unique<QGuiApplication>(Argc, Arguments);
 }
 
-PictureApplication::~PictureApplication() = default;
+PictureApplication::~PictureApplication() {
+  if (!Application) return;
+  Application.reset();
+  qInstallMessageHandler(QtsOwnHandler);
+}
 
 }  // namespace ppm
