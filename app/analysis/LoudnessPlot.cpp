@@ -317,11 +317,16 @@ void DrawTruePeaks(QPainter& painter, const PictureLayout& layout, const Loudnes
     painter.drawPolygon(QPolygonF{apex, apex + QPointF(-6.0, -11.0), apex + QPointF(6.0, -11.0)});
     const QString text = Text(Figure(highest.Dbtp) + " dBTP at ") + Clock(highest.Seconds);
     const double width = metrics.horizontalAdvance(text);
-    // Beside the mark, on the side with room; just below the lane's top edge.
+    // Beside the mark, on the side with room, below the lane's top edge.
     const double x = apex.x() + 10.0 + width <= layout.Peaks.right() ? apex.x() + 10.0
                                                                      : apex.x() - 10.0 - width;
+    // On a pale ground, so that it reads over the peaks and the limit.
+    const QPointF baseline(x, layout.Peaks.top() + 6.0 + metrics.ascent());
+    painter.fillRect(QRectF(baseline.x() - 3.0, baseline.y() - metrics.ascent() - 1.0, width + 6.0,
+                            metrics.height() + 2.0),
+                     QColor(255, 255, 255, 220));
     painter.setPen(QColor::fromRgba(TruePeakColour));
-    painter.drawText(QPointF(x, layout.Peaks.top() + 4.0 + metrics.ascent()), text);
+    painter.drawText(baseline, text);
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/analysis/AnalysisError.h"
@@ -152,6 +155,34 @@ TEST_F(LoudnessPlotTest, TheSvgParsesAndHoldsTheTitle) {
   // The title line: the file's name and the verdict as text that scales.
   EXPECT_TRUE(texts.contains(QStringLiteral("step.wav"))) << texts.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(texts.contains(verdict)) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The SVG drawn again by Qt's own SVG reader: the band and the curves in the same rows as the
+// PNG's, within the reader's anti-aliasing.
+TEST_F(LoudnessPlotTest, TheSvgDrawsWhatThePngDraws) {
+  LoudnessPicture picture = Step();
+  picture.Band = TargetBand{-23.0, 1.0};
+  const PictureLayout layout = LayOutPicture(picture);
+  const QImage png = Drawn(picture);
+  const std::string path = PathOf("picture.svg");
+  WriteLoudnessPicture(picture, path);
+  QSvgRenderer reader(QString::fromStdString(path));
+  ASSERT_TRUE(reader.isValid());
+  QImage svg(PictureWidthPx, PictureHeightPx, QImage::Format_RGB32);
+  svg.fill(Qt::black);
+  {
+    QPainter painter(&svg);
+    reader.render(&painter);
+  }
+  for (const auto& [seconds, colour] : {std::pair{2.5, TargetBandColour},
+                                        std::pair{4.0, ShortTermColour},
+                                        std::pair{6.0, MomentaryColour}}) {
+    const std::vector<int> drawn = RowsOf(png, layout.XOf(seconds), colour);
+    const std::vector<int> read = RowsOf(svg, layout.XOf(seconds), colour);
+    ASSERT_FALSE(drawn.empty() || read.empty()) << seconds;
+    EXPECT_NEAR(read.front(), drawn.front(), 1.0) << seconds;
+    EXPECT_NEAR(read.back(), drawn.back(), 1.0) << seconds;
+  }
 }
 
 struct PeakCase {
