@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/Version.h"
-#include "app/analysis/LoudnessPlot.h"
+#include "app/analysis/PictureFile.h"
 #include "capture/SoundSources.h"
 #include "core/Calibration.h"
 #include "core/MeterKind.h"

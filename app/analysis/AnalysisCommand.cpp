@@ -12,7 +12,7 @@
 #include "app/analysis/FileAnalysis.h"
 #include "app/analysis/LoudnessTimeline.h"
 #include "app/analysis/LoudnessPicture.h"
-#include "app/analysis/LoudnessPlot.h"
+#include "app/analysis/PictureFile.h"
 #include "core/Calibration.h"
 #include "core/Faces.h"
 #include "core/MeterKind.h"

@@ -1,23 +1,18 @@
 #include "app/analysis/LoudnessPlot.h"
 
-#include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
-#include <QSaveFile>
 #include <QString>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "app/analysis/AnalysisError.h"
 #include "core/FigureText.h"
 
 namespace ppm {
@@ -339,43 +334,7 @@ void DrawFrames(QPainter& painter, const PictureLayout& layout) {
   }
 }
 
-void Draw(QPainter& painter, const LoudnessPicture& picture) {
-  const PictureLayout layout = LayOutPicture(picture);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
-  painter.fillRect(QRectF(0.0, 0.0, PictureWidthPx, PictureHeightPx),
-                   QColor::fromRgba(PictureBackground));
-  DrawTitle(painter, picture);
-  DrawLegend(painter, picture);
-  if (picture.Band) DrawBand(painter, layout, *picture.Band);
-  DrawTimeGrid(painter, layout);
-  DrawLevelGrids(painter, layout);
-  DrawTruePeaks(painter, layout, picture);
-  DrawCurve(painter, layout, picture.Momentary, MomentaryColour, MomentaryPenPx);
-  DrawCurve(painter, layout, picture.ShortTerm, ShortTermColour, ShortTermPenPx);
-  if (picture.IntegratedLufs) DrawIntegrated(painter, layout, *picture.IntegratedLufs);
-  DrawOvers(painter, layout, picture.OverSeconds);
-  DrawFrames(painter, layout);
-}
-
-[[noreturn]] void CannotWrite(const std::string& path, const QString& reason) {
-  throw AnalysisError("cannot write the picture to " + path + ": " + reason.toStdString());
-}
-
 }  // namespace
-
-std::optional<PictureFormat> PictureFormatOf(std::string_view path) {
-  const auto endsWith = [path](std::string_view ending) {
-    if (path.size() <= ending.size()) return false;
-    const std::string_view tail = path.substr(path.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
-      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-  };
-  if (endsWith(".png")) return PictureFormat::Png;
-  if (endsWith(".svg")) return PictureFormat::Svg;
-  return std::nullopt;
-}
 
 double PictureLayout::XOf(double seconds) const {
   return Loudness.left() + Loudness.width() * seconds / LastSeconds;
@@ -430,73 +389,23 @@ PictureLayout LayOutPicture(const LoudnessPicture& picture) {
   return layout;
 }
 
-void WriteLoudnessPicture(const LoudnessPicture& picture, const std::string& path) {
-  const std::optional<PictureFormat> format = PictureFormatOf(path);
-  if (!format) CannotWrite(path, QStringLiteral("its name ends in neither .png nor .svg"));
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) CannotWrite(path, file.errorString());
-  if (*format == PictureFormat::Png) {
-    QImage image(PictureWidthPx, PictureHeightPx, QImage::Format_RGB32);
-    {
-      QPainter painter(&image);
-      Draw(painter, picture);
-    }
-    if (!image.save(&file, "PNG")) CannotWrite(path, file.errorString());
-  } else {
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(QSize(PictureWidthPx, PictureHeightPx));
-    generator.setViewBox(QRect(0, 0, PictureWidthPx, PictureHeightPx));
-    // 254 mm wide, a landscape page's width, where the smallest text is 7 points high.
-    generator.setResolution(120);
-    const QString title = Text(picture.FileName) +
-                          (picture.Verdict ? QStringLiteral(": ") + Text(*picture.Verdict) : QString());
-    generator.setTitle(title);
-    generator.setDescription(QStringLiteral("Loudness over time (EBU R 128): momentary, short-term, "
-                                            "integrated; true peaks and overs"));
-    QPainter painter;
-    if (!painter.begin(&generator)) CannotWrite(path, file.errorString());
-    Draw(painter, picture);
-    painter.end();
-  }
-  if (!file.commit()) CannotWrite(path, file.errorString());
-}
-
-namespace {
-
-QtMessageHandler QtsOwnHandler = nullptr;
-
-// Standard error holds the analysis's own lines, which scripts read; Qt's notes about the platform
-// it starts (a runtime folder not set, say) tell nothing about the picture, whose every failure
-// the writing reports. What is critical or fatal still goes where Qt sends it.
-void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if ((type == QtCriticalMsg || type == QtFatalMsg) && QtsOwnHandler != nullptr) {
-    QtsOwnHandler(type, context, message);
-  }
-}
-
-}  // namespace
-
-PictureApplication::PictureApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  QtsOwnHandler = qInstallMessageHandler(DropQtNotes);
-  // The offscreen platform draws text into images and needs no display, whatever
-  // QT_QPA_PLATFORM says; QGuiApplication keeps argc and argv for its whole life.
-  static char Program[] = "ppm-meter";
-  static char PlatformOption[] = "-platform";
-  static char Offscreen[] = "offscreen";
-  static char* Arguments[] = {Program, PlatformOption, Offscreen, nullptr};
-  Arguments[0] = Program;
-  Arguments[1] = PlatformOption;
-  Arguments[2] = Offscreen;
-  Argc = 3;
-  Application = std::make_unique<QGuiApplication>(Argc, Arguments);
-}
-
-PictureApplication::~PictureApplication() {
-  if (!Application) return;
-  Application.reset();
-  qInstallMessageHandler(QtsOwnHandler);
+void DrawLoudnessPicture(QPainter& painter, const LoudnessPicture& picture) {
+  const PictureLayout layout = LayOutPicture(picture);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.fillRect(QRectF(0.0, 0.0, PictureWidthPx, PictureHeightPx),
+                   QColor::fromRgba(PictureBackground));
+  DrawTitle(painter, picture);
+  DrawLegend(painter, picture);
+  if (picture.Band) DrawBand(painter, layout, *picture.Band);
+  DrawTimeGrid(painter, layout);
+  DrawLevelGrids(painter, layout);
+  DrawTruePeaks(painter, layout, picture);
+  DrawCurve(painter, layout, picture.Momentary, MomentaryColour, MomentaryPenPx);
+  DrawCurve(painter, layout, picture.ShortTerm, ShortTermColour, ShortTermPenPx);
+  if (picture.IntegratedLufs) DrawIntegrated(painter, layout, *picture.IntegratedLufs);
+  DrawOvers(painter, layout, picture.OverSeconds);
+  DrawFrames(painter, layout);
 }
 
 }  // namespace ppm

@@ -1,30 +1,17 @@
 #pragma once
-// The picture of a file's analysis, drawn with QPainter without a display and written as a PNG
-// (a QImage) or an SVG (QSvgGenerator) by the name's ending: a title line with the file's name
-// and the verdict, a legend, a lane of the true peaks above the loudness over time (momentary
-// thin, short-term thick), the target band shaded, the integrated value as a dashed line with its
-// figure, the overs as ticks along the time axis (m:ss). 1200 x 500 pixels, text at least 11 px
-// high; the SVG scales for a printed page.
-//
-// Threads: drawing needs a QGuiApplication, which PictureApplication makes on the main thread;
-// once it exists, WriteLoudnessPicture may run on any thread, several at once.
+// The picture of a file's analysis, drawn with QPainter: a title line with the file's name and
+// the verdict, a legend, a lane of the true peaks above the loudness over time (momentary thin,
+// short-term thick), the target band shaded, the integrated value as a dashed line with its
+// figure, the overs as ticks along the time axis (m:ss). 1200 x 500 pixels, text at least 12 px
+// high. PictureFile writes it as a PNG or an SVG.
 
-#include <QGuiApplication>
+#include <QPainter>
 #include <QRectF>
 #include <QRgb>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "app/analysis/LoudnessPicture.h"
 
 namespace ppm {
-
-enum class PictureFormat { Png, Svg };
-
-// By the name's ending, in any case: ".png" or ".svg"; nothing for any other.
-std::optional<PictureFormat> PictureFormatOf(std::string_view path);
 
 // The picture's size in pixels (the SVG's view box).
 inline constexpr int PictureWidthPx = 1200;
@@ -61,24 +48,8 @@ struct PictureLayout {
 // the file's highest is) to +2.
 PictureLayout LayOutPicture(const LoudnessPicture& picture);
 
-// Draws picture into path, a PNG or an SVG by its ending; replaces a file of that name whole or
-// leaves it as it was. Throws AnalysisError "cannot write the picture to PATH: reason" when the
-// name has neither ending or the file cannot be written.
-void WriteLoudnessPicture(const LoudnessPicture& picture, const std::string& path);
-
-// A QGuiApplication on the offscreen platform, for drawing text without a display, unless an
-// application object exists already; made and ended on the main thread, it outlives every
-// drawing.
-class PictureApplication {
- public:
-  PictureApplication();
-  ~PictureApplication();
-  PictureApplication(const PictureApplication&) = delete;
-  PictureApplication& operator=(const PictureApplication&) = delete;
-
- private:
-  int Argc = 0;
-  std::unique_ptr<QGuiApplication> Application;
-};
+// Draws picture onto painter's device, 1200 x 500 pixels from its top left. The painter may be
+// any thread's, once a QGuiApplication exists.
+void DrawLoudnessPicture(QPainter& painter, const LoudnessPicture& picture);
 
 }  // namespace ppm

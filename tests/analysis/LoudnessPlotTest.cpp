@@ -22,6 +22,7 @@
 #include "app/analysis/FileAnalysis.h"
 #include "app/analysis/LoudnessPicture.h"
 #include "app/analysis/LoudnessPlot.h"
+#include "app/analysis/PictureFile.h"
 #include "app/analysis/LoudnessTimeline.h"
 
 namespace ppm {
