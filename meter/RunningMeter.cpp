@@ -53,6 +53,7 @@ bool RunningMeter::SetBallistics(Ballistics ballistics) {
 void RunningMeter::TellSilenceRest() {
   double seconds = std::max(Levels.SecondsToRest(), LongestLampHoldSeconds);
   if (Loudness) seconds = std::max(seconds, LoudnessStrip::SecondsToSettle);
+  if (Correlator) seconds = std::max(seconds, StereoCorrelation::SecondsToSettle());
   Device.SetSilenceRest(seconds);
 }
 
@@ -64,12 +65,17 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   Block.Decode16Bit(std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes));
   const DialLevelsReading levels = Levels.Process(Block, DialShows, divisor);
   const DialReading& reading = levels.Dials;
-  // The loudness of the channels as recorded, whatever the dials show. A buffer handed back after
-  // a close request holds sound only as far as the device got, and beyond that whatever its block
-  // held before: the strip, which would keep it in its integrated value and its peak, takes none.
+  // The loudness and the correlation of the channels as recorded, whatever the dials show. A
+  // buffer handed back after a close request holds sound only as far as the device got, and
+  // beyond that whatever its block held before: the strip, which would keep it in its integrated
+  // value and its peak, and the correlation, which would keep it in its lowest, take none.
   const bool loudnessRead =
       Loudness && !CaptureStatus.Closing &&
       Loudness->AddBlock(Block);
+  if (Correlator && !CaptureStatus.Closing) {
+    CorrelationNow = Correlator->Process(Block);
+    HoldLowest(CorrelationLowest, CorrelationNow);
+  }
 
   // Released before anything is drawn or a replacement allocated: never more than three
   // capture buffers exist.
@@ -156,6 +162,18 @@ void RunningMeter::SetLoudnessStrip(bool shown) {
   // Mid-programme, its true peak goes on from the frames the dials have just measured.
   Loudness->PrimeTruePeak(Levels.RecentRecorded());
   Panels.Loudness.Attach(Loudness.get());
+  TellSilenceRest();
+}
+
+void RunningMeter::SetCorrelation(bool wanted) {
+  if (wanted == Correlator.has_value()) return;
+  CorrelationNow = {};
+  CorrelationLowest.reset();
+  if (wanted) {
+    Correlator.emplace(CaptureRate);
+  } else {
+    Correlator.reset();
+  }
   TellSilenceRest();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // One running meter: the capture, the detector that moves both needles, the lamps' hold, the scale
 // table, the needle tips as last drawn, the layout, what the dials show, the peak readouts' levels,
-// the loudness strip's measurement and the scene that shows them, for the whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
+// the loudness strip's and the correlation's measurements and the scene that shows them, for the
+// whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
 // them and keeps only what a window has (its position, the drag, its surface). Everything here runs
 // on the GUI thread.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "meter/PeakReadout.h"
 #include "meter/Scene.h"
 #include "meter/levels/DialLevels.h"
+#include "meter/levels/StereoCorrelation.h"
 
 namespace ppm {
 
@@ -125,6 +128,19 @@ class RunningMeter {
   // Called after every reading the strip takes, ten a second while it is shown, and after a reset.
   void SetLoudnessWatcher(std::function<void()> watcher) { LoudnessWatcher = std::move(watcher); }
 
+  // The stereo correlation of A and B as recorded, whatever the dials show, measured from the
+  // next buffer on while wanted; not wanted at creation, when nothing of it is measured. Wanted
+  // anew, it starts from nothing, its lowest figure too.
+  void SetCorrelation(bool wanted);
+  bool CorrelationMeasured() const { return Correlator.has_value(); }
+  // The last buffer's reading while it is measured (undefined until sound comes), none while not.
+  const CorrelationReading* Correlation() const { return Correlator ? &CorrelationNow : nullptr; }
+  // The lowest figure within any buffer since the last reset, or since it was wanted; empty until
+  // a figure is defined.
+  std::optional<double> LowestCorrelation() const { return CorrelationLowest; }
+  // The lowest figure forgotten; the figure itself goes on.
+  void ResetLowestCorrelation() { CorrelationLowest.reset(); }
+
   const MeterGeometry& Geometry() const { return Layout; }
   const NeedleState& Needles() const { return Panels.Dials.Needles(); }
   const CaptureState& Capture() const { return CaptureStatus; }
@@ -176,6 +192,11 @@ class RunningMeter {
   std::unique_ptr<LoudnessStrip> Loudness;
   std::int32_t LoudnessTargetLufs = -23;
   std::function<void()> LoudnessWatcher;
+
+  // The correlation while it is wanted, none while not; its last reading and lowest figure.
+  std::optional<StereoCorrelation> Correlator;
+  CorrelationReading CorrelationNow;
+  std::optional<double> CorrelationLowest;
 };
 
 }  // namespace ppm
