@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/analysis/AnalysisError.h"
 #include "app/analysis/BufferAssembler.h"
+#include "app/analysis/FileCorrelation.h"
 #include "app/analysis/FileLoudness.h"
 #include "app/analysis/RateConverter.h"
 #include "app/analysis/SoundFileReader.h"
@@ -47,7 +49,8 @@ class NeedleWatch {
   NeedleWatch(SampleRate rate, const TraceFunction& trace, FileLoudness& loudness)
       : Rate(rate), Trace(trace), Loudness(loudness), Hold(rate) {}
 
-  void Add(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) {
+  void Add(const DialLevelsReading& reading, const CorrelationReading& correlation,
+           std::array<DialSummary, 2>& dials) {
     const LampActions actions =
         UpdateOverIndicator(Hold, reading.Dials.LampLevelA, reading.Dials.LampLevelB);
     StepLamp(actions.Left, LitA, dials[0]);
@@ -55,6 +58,7 @@ class NeedleWatch {
     dials[0].HighestLevel = std::max(dials[0].HighestLevel, reading.Dials.LevelA);
     dials[1].HighestLevel = std::max(dials[1].HighestLevel, reading.Dials.LevelB);
     Last = reading;
+    LastCorrelation = correlation.Figure;
     ++Buffers;
     // Rows whose 12.5 ms end within this buffer: row n ends at (n + 1) / 80 s, the buffer at
     // Buffers * 600 / rate s.
@@ -86,7 +90,7 @@ class NeedleWatch {
     const LoudnessWindows windows = Loudness.Row(NextRow);
     Trace(TraceRow{static_cast<double>(NextRow) / static_cast<double>(RowsPerSecond),
                    Last.Dials.LevelA, Last.Dials.LevelB, LitA, LitB, windows.MomentaryLufs,
-                   windows.ShortTermLufs});
+                   windows.ShortTermLufs, LastCorrelation});
   }
 
   SampleRate Rate;
@@ -96,6 +100,7 @@ class NeedleWatch {
   bool LitA = false;  // the lamps as drawn: dark until an action lights them
   bool LitB = false;
   DialLevelsReading Last;
+  std::optional<double> LastCorrelation;
   std::int64_t Buffers = 0;
   std::int64_t NextRow = 0;
 };
@@ -130,26 +135,36 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   FileLoudness loudness(SampleRate{fileRate}, result.Channels == 1,
                         trace ? RowsPerSecond : std::int64_t{0});
   NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, trace, loudness);
+  // The correlation of the file's own buffers; a mono file has none.
+  const bool twoChannels = result.Channels >= 2;
+  FileCorrelation correlation(SampleRate{fileRate}, twoChannels);
   // Each buffer decoded once, as the live meter's cycle decodes it.
   FrameBlock fileBlock(2, SampleRate{fileRate});
   BufferAssembler fileBuffers([&](BufferAssembler::Block block) {
     fileBlock.Decode16Bit(block);
     const DialLevelsReading reading = fileLevels.Process(fileBlock, settings.Dials, divisor);
+    const CorrelationReading figure = correlation.Add(fileBlock);
     AddPeaks(reading, result.Dials);
-    if (!result.MeteredCopy) needles.Add(reading, result.Dials);
+    if (!result.MeteredCopy) needles.Add(reading, figure, result.Dials);
   });
 
   std::unique_ptr<RateConverter> converter;
   std::unique_ptr<DialLevels> copyLevels;
+  // The trace's correlation where the needles meter the copy: the meter's after each of its
+  // buffers, as the needles' readings are.
+  std::unique_ptr<StereoCorrelation> copyCorrelation;
   if (result.MeteredCopy) {
     converter = std::make_unique<RateConverter>(fileRate, MeterRate.FramesPerSecond);
     copyLevels = std::make_unique<DialLevels>(MeterRate, table, settings.Needles);
     copyLevels->SetOverLamps(settings.Lamps);
+    if (trace && twoChannels) copyCorrelation = std::make_unique<StereoCorrelation>(MeterRate);
   }
   FrameBlock copyBlock(2, MeterRate);
   BufferAssembler copyBuffers([&](BufferAssembler::Block block) {
     copyBlock.Decode16Bit(block);
-    needles.Add(copyLevels->Process(copyBlock, settings.Dials, divisor), result.Dials);
+    needles.Add(copyLevels->Process(copyBlock, settings.Dials, divisor),
+                copyCorrelation ? copyCorrelation->Process(copyBlock) : CorrelationReading{},
+                result.Dials);
   });
 
   std::vector<float> stereo(2 * ReadFrames);
@@ -177,6 +192,7 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   needles.Finish();
 
   result.Frames = fileBuffers.Frames();
+  result.Correlation = correlation.Finish(result.Frames);
   result.ClippedSamples = fileBuffers.ClippedSamples();
   result.ClippedCopySamples = copyBuffers.ClippedSamples();
   return result;
