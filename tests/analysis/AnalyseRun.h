@@ -124,16 +124,19 @@ class AnalyseRunTest : public testing::Test {
     return object;
   }
 
+  // A number of a JSON object, nothing where it holds null; any other value fails the test.
+  static std::optional<double> Figure(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
+    if (value.isNull()) return std::nullopt;
+    return value.toDouble();
+  }
+
   // One dial of a JSON object: 0 left, 1 right.
   static JsonDial Dial(const QJsonObject& analysis, int dial) {
     const QJsonObject object =
         analysis.value(QStringLiteral("dials")).toArray().at(dial).toObject();
-    const auto level = [&object](const char* key) -> std::optional<double> {
-      const QJsonValue value = object.value(QLatin1String(key));
-      EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
-      if (value.isNull()) return std::nullopt;
-      return value.toDouble();
-    };
+    const auto level = [&object](const char* key) { return Figure(object, key); };
     JsonDial d;
     d.Name = object.value(QStringLiteral("name")).toString();
     d.SamplePeak = level("sample_peak_dbfs");
@@ -148,12 +151,7 @@ class AnalyseRunTest : public testing::Test {
   static JsonLoudness Loudness(const QJsonObject& analysis) {
     const QJsonObject object = analysis.value(QStringLiteral("loudness")).toObject();
     EXPECT_EQ(object.size(), 5);
-    const auto figure = [&object](const char* key) -> std::optional<double> {
-      const QJsonValue value = object.value(QLatin1String(key));
-      EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
-      if (value.isNull()) return std::nullopt;
-      return value.toDouble();
-    };
+    const auto figure = [&object](const char* key) { return Figure(object, key); };
     return JsonLoudness{figure("integrated_lufs"), figure("range_lu"), figure("momentary_max_lufs"),
                         figure("short_term_max_lufs"), figure("true_peak_dbtp")};
   }
@@ -163,12 +161,7 @@ class AnalyseRunTest : public testing::Test {
     EXPECT_TRUE(analysis.value(QStringLiteral("correlation")).isObject());
     const QJsonObject object = analysis.value(QStringLiteral("correlation")).toObject();
     EXPECT_EQ(object.size(), 5);
-    const auto figure = [&object](const char* key) -> std::optional<double> {
-      const QJsonValue value = object.value(QLatin1String(key));
-      EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
-      if (value.isNull()) return std::nullopt;
-      return value.toDouble();
-    };
+    const auto figure = [&object](const char* key) { return Figure(object, key); };
     return JsonCorrelation{figure("lowest"), figure("share_below_0"),
                            figure("share_below_minus_0_5"), figure("longest_below_0_start_s"),
                            figure("longest_below_0_s")};
