@@ -138,8 +138,9 @@ class RunningMeter {
   // The lowest figure within any buffer since the last reset, or since it was wanted; empty until
   // a figure is defined.
   std::optional<double> LowestCorrelation() const { return CorrelationLowest; }
-  // The lowest figure forgotten; the figure itself goes on.
-  void ResetLowestCorrelation() { CorrelationLowest.reset(); }
+  // The lowest figure back to the figure as it stands (empty while that is undefined); the figure
+  // itself goes on.
+  void ResetLowestCorrelation() { CorrelationLowest = CorrelationNow.Figure; }
 
   const MeterGeometry& Geometry() const { return Layout; }
   const NeedleState& Needles() const { return Panels.Dials.Needles(); }

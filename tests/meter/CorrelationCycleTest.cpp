@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(ClosedForms, CorrelationCycleCase, testing::ValuesIn(Cy
 
 // The lowest since a reset: 300 ms of antiphase in a programme in phase drops the figure to
 // 2 e^-1 - 1 = -0.264 (the measurement's own closed form); the lowest holds it while the figure
-// recovers, a reset forgets it, and the figure goes on from where it stood.
+// recovers, a reset puts it back to the figure as it stands, and the figure goes on rising.
 TEST_F(CorrelationCycleTest, TheLowestSinceTheResetHoldsUntilTheReset) {
   Rig.Meter.SetCorrelation(true);
   Cycles(2.0, [](long n) { return std::pair{Sine(n), Sine(n)}; });
@@ -151,11 +151,11 @@ TEST_F(CorrelationCycleTest, TheLowestSinceTheResetHoldsUntilTheReset) {
   EXPECT_GT(standing, 0.9);
 
   Rig.Meter.ResetLowestCorrelation();
-  EXPECT_FALSE(Rig.Meter.LowestCorrelation().has_value());
+  EXPECT_EQ(Rig.Meter.LowestCorrelation(), standing);
   const auto next = Cycles(0.0125, [](long n) { return std::pair{Sine(n), Sine(n)}; });
   ASSERT_TRUE(next.back()->Figure.has_value());
   EXPECT_GT(*next.back()->Figure, standing) << "the figure went on rising";
-  EXPECT_EQ(Rig.Meter.LowestCorrelation(), next.back()->Lowest);
+  EXPECT_EQ(Rig.Meter.LowestCorrelation(), standing);
 
   // Wanted anew, it starts from nothing.
   Rig.Meter.SetCorrelation(false);
