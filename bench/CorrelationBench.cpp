@@ -32,7 +32,8 @@ std::vector<ppm::FrameBlock> Programme() {
   for (int n = 0; n < 160; ++n) {
     Buffer bytes{};
     for (std::size_t k = 0; k < ppm::FramesPerBuffer; ++k) {
-      const double t = static_cast<double>(n * ppm::FramesPerBuffer + static_cast<int>(k)) / 48000.0;
+      const double t =
+          static_cast<double>(n * ppm::FramesPerBuffer + static_cast<int>(k)) / 48000.0;
       const double phase = 2.0 * std::numbers::pi * 1000.0 * t;
       const bool tone = n < 80;
       const auto a = static_cast<std::int16_t>(tone ? 8000.0 * std::sin(phase) : uniform(noise));

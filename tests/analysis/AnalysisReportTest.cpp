@@ -203,13 +203,15 @@ TEST(AnalysisJson, TheCorrelationIsAnObjectAfterTheLoudnessWithNullWhereUndefine
       << json;
   result.Correlation = {1.0, 0.0, 0.0, std::nullopt, 0.0};
   EXPECT_NE(JsonReport(AnalysisSettings{}, result)
-                .find("{\"lowest\": 1.00, \"share_below_0\": 0.00, \"share_below_minus_0_5\": 0.00, "
-                      "\"longest_below_0_start_s\": null, \"longest_below_0_s\": 0.00}"),
+                .find("{\"lowest\": 1.00, \"share_below_0\": 0.00, "
+                      "\"share_below_minus_0_5\": 0.00, \"longest_below_0_start_s\": null, "
+                      "\"longest_below_0_s\": 0.00}"),
             std::string::npos);
   result.Correlation = {};
   EXPECT_NE(JsonReport(AnalysisSettings{}, result)
-                .find("{\"lowest\": null, \"share_below_0\": null, \"share_below_minus_0_5\": null, "
-                      "\"longest_below_0_start_s\": null, \"longest_below_0_s\": null}"),
+                .find("{\"lowest\": null, \"share_below_0\": null, "
+                      "\"share_below_minus_0_5\": null, \"longest_below_0_start_s\": null, "
+                      "\"longest_below_0_s\": null}"),
             std::string::npos);
 }
 

@@ -26,7 +26,7 @@ struct ClosedFormCase {
   QStringList Sound;             // ppm-test-sound-file's options and segments
   std::optional<double> Figure;  // every figure after the first 300 ms; empty: none
   double Tolerance;              // beyond the two places
-  bool Steady;                   // a tone that stays on one side of 0: the shares and the stretch follow
+  bool Steady;  // a tone that stays on one side of 0: the shares and the stretch follow
 };
 
 void PrintTo(const ClosedFormCase& c, std::ostream* out) { *out << c.Name; }
@@ -43,7 +43,8 @@ std::vector<ClosedFormCase> ClosedFormCases() {
        false},
       {"TwoIndependentNoisesOverTenSeconds",
        {QStringLiteral("--independent-noise"), QStringLiteral("noise:-6:10")}, 0.0, 0.05, false},
-      {"OneChannelSilent", {QStringLiteral("--gains"), QStringLiteral("1,0"), tone}, 0.0, 0.0, true},
+      {"OneChannelSilent", {QStringLiteral("--gains"), QStringLiteral("1,0"), tone}, 0.0, 0.0,
+       true},
       {"Silence", {QStringLiteral("silence:5")}, std::nullopt, 0.0, false},
       {"MonoFile", {QStringLiteral("--channels"), QStringLiteral("1"), tone}, std::nullopt, 0.0,
        false},
@@ -176,7 +177,8 @@ TEST_F(AnalyseRunTest, TheTableShowsTheCorrelationOfAStereoFileAlone) {
                                                          QStringLiteral("sine:1000:-6:2")});
   const ProgramRun monoRun = Run({QStringLiteral("--analyse"), mono});
   ASSERT_EQ(monoRun.ExitStatus, 0) << monoRun.Errors.toStdString();
-  EXPECT_FALSE(monoRun.Output.contains(QStringLiteral("Correlation"))) << monoRun.Output.toStdString();
+  EXPECT_FALSE(monoRun.Output.contains(QStringLiteral("Correlation")))
+      << monoRun.Output.toStdString();
 }
 
 }  // namespace

@@ -44,10 +44,11 @@ double Sine(long n, double rate, double phaseDegrees = 0.0) {
   return std::sin(2.0 * Pi * 1000.0 * static_cast<double>(n) / rate + phaseDegrees * Pi / 180.0);
 }
 
-// The readings of every 600-frame block of `seconds` of the signal, frames counted on from
-// `first`.
+// A measurement fed signals as the capture records them: Feed gives the readings of every
+// 600-frame block of `seconds` of the signal, its frames numbered on from the last call's.
 struct Recording {
-  explicit Recording(std::int32_t rate) : Rate(rate), Correlation(SampleRate{rate}), Block(2, SampleRate{rate}) {}
+  explicit Recording(std::int32_t rate)
+      : Rate(rate), Correlation(SampleRate{rate}), Block(2, SampleRate{rate}) {}
 
   std::vector<CorrelationReading> Feed(double seconds, const FrameFunction& frame) {
     const long frames = std::lround(seconds * Rate);
@@ -190,8 +191,8 @@ TEST(CorrelationWarmUp, TheFirstFigureComesAfterOneTimeConstantOfSound) {
 TEST(CorrelationTimeConstant, AfterASwitchToAntiphaseTheFigureIsTwoExpMinusOne) {
   Recording run(48000);
   run.Feed(4.0, [](long n, double r) { return std::pair{0.5 * Sine(n, r), 0.5 * Sine(n, r)}; });
-  const std::vector<CorrelationReading> readings =
-      run.Feed(1.0, [](long n, double r) { return std::pair{0.5 * Sine(n, r), -0.5 * Sine(n, r)}; });
+  const std::vector<CorrelationReading> readings = run.Feed(
+      1.0, [](long n, double r) { return std::pair{0.5 * Sine(n, r), -0.5 * Sine(n, r)}; });
   for (std::size_t k = 0; k < readings.size(); ++k) {
     const double t = static_cast<double>((k + 1) * FramesPerBuffer) / 48000.0;
     ASSERT_TRUE(readings[k].Figure.has_value());
@@ -212,10 +213,11 @@ TEST(CorrelationLowest, TheLowestWithinABlockIsWhereTheFigureTurned) {
   constexpr long Switch = 192300;
   constexpr long SwitchBack = Switch + 14400;
   Recording run(48000);
-  const std::vector<CorrelationReading> readings = run.Feed(345 * 600 / 48000.0, [](long n, double r) {
-    const double sign = n >= Switch && n < SwitchBack ? -1.0 : 1.0;
-    return std::pair{0.5 * Sine(n, r), sign * 0.5 * Sine(n, r)};
-  });
+  const std::vector<CorrelationReading> readings =
+      run.Feed(345 * 600 / 48000.0, [](long n, double r) {
+        const double sign = n >= Switch && n < SwitchBack ? -1.0 : 1.0;
+        return std::pair{0.5 * Sine(n, r), sign * 0.5 * Sine(n, r)};
+      });
   ASSERT_EQ(readings.size(), 345U);
   const double turned = 2.0 * std::exp(-1.0) - 1.0;
   const double recovered = std::exp(-0.00625 / Tau);
@@ -284,7 +286,9 @@ TEST(CorrelationSettling, TheLongestSettlingIsFromFullScale) {
 // A reset forgets the averages: the figure is undefined until a time constant of sound again.
 TEST(CorrelationReset, ForgetsEverything) {
   Recording run(48000);
-  const auto inPhase = [](long n, double r) { return std::pair{0.5 * Sine(n, r), 0.5 * Sine(n, r)}; };
+  const auto inPhase = [](long n, double r) {
+    return std::pair{0.5 * Sine(n, r), 0.5 * Sine(n, r)};
+  };
   ASSERT_TRUE(run.Feed(1.0, inPhase).back().Figure.has_value());
   run.Correlation.Reset();
   const std::vector<CorrelationReading> readings = run.Feed(0.5, inPhase);

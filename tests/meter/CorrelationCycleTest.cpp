@@ -1,9 +1,9 @@
-// The stereo correlation in the running meter's cycle: not wanted, nothing of it is measured; wanted,
-// every buffer's reading is that of A and B as recorded, whatever the dials show, and the closed
-// forms of the measurement's own tests read through the cycle as they do alone: +1 for a sine on
-// both channels, -1 with one inverted, cos 90 = 0 against its copy shifted by 90 degrees, 0 for two
-// independent noises and for a silent channel, nothing for silence. The lowest figure since a reset
-// holds, and silence after a loss lasts until the figure has gone undefined.
+// The stereo correlation in the running meter's cycle: not wanted, nothing of it is measured;
+// wanted, every buffer's reading is that of A and B as recorded, whatever the dials show, and the
+// closed forms of the measurement's own tests read through the cycle as they do alone: +1 for a
+// sine on both channels, -1 with one inverted, cos 90 = 0 against its copy shifted by 90 degrees,
+// 0 for two independent noises and for a silent channel, nothing for silence. The lowest figure
+// since a reset holds, and silence after a loss lasts until the figure has gone undefined.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -39,7 +39,8 @@ double Sine(long n, double phaseDegrees = 0.0) {
 class CorrelationCycleTest : public ::testing::Test {
  protected:
   // Runs the cycle over `seconds` of the signal, a buffer at a time; the reading after each.
-  std::vector<std::optional<CorrelationReading>> Cycles(double seconds, const FrameFunction& frame) {
+  std::vector<std::optional<CorrelationReading>> Cycles(double seconds,
+                                                        const FrameFunction& frame) {
     std::vector<std::optional<CorrelationReading>> readings;
     const long buffers = std::lround(seconds * 80.0);
     for (long i = 0; i < buffers; ++i) {
@@ -100,8 +101,8 @@ std::vector<CycleCase> CycleCases() {
 class CorrelationCycleCase : public CorrelationCycleTest,
                              public testing::WithParamInterface<CycleCase> {};
 
-// Under M-S at the -6 dB law, so that a figure of the dials' signals would read otherwise: a sine on
-// both channels is all M and no S there, which would read 0.
+// Under M-S at the -6 dB law, so that a figure of the dials' signals would read otherwise: a sine
+// on both channels is all M and no S there, which would read 0.
 TEST_P(CorrelationCycleCase, ReadsAAndBAsRecordedWhateverTheDialsShow) {
   const CycleCase& c = GetParam();
   Rig.Meter.SetDialMode(DialMode::MSMinus6);
