@@ -92,6 +92,10 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
     }
   }
   if (loudnessRead) Panels.Loudness.FiguresChanged();
+  if (Correlator) {
+    Panels.Correlation.SetFigures(CorrelationNow.Figure, CorrelationLowest,
+                                  BufferSeconds(CaptureRate));
+  }
   // The lamps and the needles, then the panels beside them, outside the needles' clip: the
   // saving below stays.
   Panels.Draw(Canvas);
@@ -194,9 +198,14 @@ void RunningMeter::ResetLoudness() {
   if (LoudnessWatcher) LoudnessWatcher();
 }
 
-void RunningMeter::SetCorrelationMeter(bool shown) { Panels.Correlation.SetShown(shown); }
+void RunningMeter::SetCorrelationMeter(bool shown) {
+  SetCorrelation(shown);
+  Panels.Correlation.SetShown(shown);
+}
 
 void RunningMeter::ResetCorrelation() {
+  ResetLowestCorrelation();
+  Panels.Correlation.SetFigures(CorrelationNow.Figure, CorrelationLowest, 0.0);
   Panels.Correlation.Forget();
   Panels.DrawOne(Canvas, Panels.Correlation);
 }

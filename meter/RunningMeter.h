@@ -111,8 +111,8 @@ class RunningMeter {
   // The integrated loudness, the range and the true peak start again, and the strip is drawn so
   // at once (a click on it).
   void ResetLoudness();
-  // The correlation meter shown below the dials or not, from the next layout on; shown anew, its
-  // lowest figure starts from a reset.
+  // The correlation meter shown below the dials or not, from the next layout on, and the
+  // correlation measured while it is shown; shown anew, it starts from nothing.
   void SetCorrelationMeter(bool shown);
   bool CorrelationMeterShown() const { return Panels.Correlation.Shown(); }
   // The correlation meter's lowest figure back to the figure as it stands, drawn so at once (a
