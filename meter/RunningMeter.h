@@ -115,6 +115,9 @@ class RunningMeter {
   // correlation measured while it is shown; shown anew, it starts from nothing.
   void SetCorrelationMeter(bool shown);
   bool CorrelationMeterShown() const { return Panels.Correlation.Shown(); }
+  // Where clicks on the correlation meter land, in the window's logical pixels from the
+  // surface's corner; empty while it is not shown.
+  SurfaceRect CorrelationClickArea() const { return Panels.Correlation.ClickWhere(); }
   // The correlation meter's lowest figure back to the figure as it stands, drawn so at once (a
   // click on it).
   void ResetCorrelation();
