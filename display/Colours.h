@@ -10,6 +10,11 @@ namespace ppm {
 // 0x00BBGGRR: the lowest byte is red.
 using Colour = std::uint32_t;
 
+// A colour as a picture's pixel (MeterCanvas::DrawPixels): 0x00RRGGBB, the lowest byte blue.
+constexpr std::uint32_t RgbPixel(Colour colour) {
+  return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
 inline constexpr Colour FaceColour = 0x000000;          // the dials' field
 inline constexpr Colour TickColour = 0xFFFFFF;
 inline constexpr Colour NumeralColour = 0xFFFFFF;
