@@ -52,6 +52,7 @@ bool RunningMeter::SetBallistics(Ballistics ballistics) {
 void RunningMeter::TellSilenceRest() {
   double seconds = std::max(Levels.SecondsToRest(), LongestLampHoldSeconds);
   if (Loudness) seconds = std::max(seconds, LoudnessStrip::SecondsToSettle);
+  if (Panels.Goniometer.Shown()) seconds = std::max(seconds, GoniometerPanel::SecondsToFade);
   Device.SetSilenceRest(seconds);
 }
 
@@ -85,6 +86,11 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
     }
   }
   if (loudnessRead) Panels.Loudness.FiguresChanged();
+  // The channels as recorded; not the drain's buffers, which hold sound only as far as the device
+  // got and an older block's beyond.
+  if (Panels.Goniometer.Shown() && !CaptureStatus.Closing) {
+    Panels.Goniometer.Take(Block, Calibration.LevelDb());
+  }
   // The lamps and the needles, then the panels beside them, outside the needles' clip: the
   // saving below stays.
   Panels.Draw(Canvas);
@@ -155,6 +161,12 @@ void RunningMeter::SetLoudnessStrip(bool shown) {
   // Mid-programme, its true peak goes on from the frames the dials have just measured.
   Loudness->PrimeTruePeak(Levels.RecentRecorded());
   Panels.Loudness.Attach(Loudness.get());
+  TellSilenceRest();
+}
+
+void RunningMeter::SetGoniometer(bool shown) {
+  if (shown == Panels.Goniometer.Shown()) return;
+  Panels.Goniometer.Show(shown);
   TellSilenceRest();
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/ScaleTable.h"
 #include "display/DialsPanel.h"
+#include "display/GoniometerPanel.h"
 #include "display/MeterGeometry.h"
 #include "display/Panel.h"
 #include "display/PeakReadoutsPanel.h"
@@ -71,6 +72,7 @@ class Scene {
   DialsPanel& Dials = Add<DialsPanel>(Surface, Table);
   PeakReadoutsPanel& Readouts = Add<PeakReadoutsPanel>(Surface);
   LoudnessStripPanel& Loudness = Add<LoudnessStripPanel>();
+  GoniometerPanel& Goniometer = Add<GoniometerPanel>();
 
  private:
   // What each panel takes from those before it, as it took at the last drawing.
