@@ -74,7 +74,7 @@ std::vector<ppm::FrameBlock> Programme(bool mono) {
 struct Surface {
   Surface(std::int32_t width, std::int32_t ratio) {
     ppm::ScaleGeometry(Window, width);
-    Panel.Show(true);
+    Panel.SetShown(true);
     ppm::SurfaceFacts facts;
     facts.Window = Window;
     facts.Ratio = ratio;

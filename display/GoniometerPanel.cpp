@@ -7,7 +7,7 @@
 
 namespace ppm {
 
-void GoniometerPanel::Show(bool shown) {
+void GoniometerPanel::SetShown(bool shown) {
   if (shown == IsShown) return;
   IsShown = shown;
   if (!shown) return;

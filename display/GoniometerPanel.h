@@ -33,7 +33,7 @@ class GoniometerPanel final : public Panel {
   static std::int32_t SquareSide(std::int32_t meterWidth) { return 2 * (meterWidth / 5) + 1; }
 
   // Shown or not from now on; shown anew, the picture starts dark and is drawn whole.
-  void Show(bool shown);
+  void SetShown(bool shown);
   bool Shown() const { return IsShown; }
   // A buffer's frames, as recorded, and the calibration level it was metered with (dBFS): every
   // pair lit, the picture due once RedrawSeconds have passed at the block's rate. A block without

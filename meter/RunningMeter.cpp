@@ -166,7 +166,7 @@ void RunningMeter::SetLoudnessStrip(bool shown) {
 
 void RunningMeter::SetGoniometer(bool shown) {
   if (shown == Panels.Goniometer.Shown()) return;
-  Panels.Goniometer.Show(shown);
+  Panels.Goniometer.SetShown(shown);
   TellSilenceRest();
 }
 

@@ -48,7 +48,7 @@ FrameBlock Silence() {
 TEST(GoniometerBandTest, ABandFromTheOfferedWidthUpOnlyWhileShown) {
   GoniometerPanel panel;
   EXPECT_EQ(panel.BandHeight(DesignWidth), 0) << "not shown";
-  panel.Show(true);
+  panel.SetShown(true);
   struct Case {
     std::int32_t MeterWidth;
     std::int32_t Band;  // the square (an odd number near 40 % of the width) and 4 rows either side
@@ -57,7 +57,7 @@ TEST(GoniometerBandTest, ABandFromTheOfferedWidthUpOnlyWhileShown) {
                         Case{DesignWidth, 193}, Case{600, 249}, Case{800, 329}}) {
     EXPECT_EQ(panel.BandHeight(c.MeterWidth), c.Band) << c.MeterWidth;
   }
-  panel.Show(false);
+  panel.SetShown(false);
   EXPECT_EQ(panel.BandHeight(800), 0);
 }
 
@@ -65,7 +65,7 @@ class GoniometerPanelTest : public ::testing::Test {
  protected:
   GoniometerPanelTest() {
     ScaleGeometry(Window, DesignWidth);
-    Panel.Show(true);
+    Panel.SetShown(true);
     SurfaceFacts facts;
     facts.Window = Window;
     facts.BandHeights = {Panel.BandHeight(DesignWidth)};
@@ -101,7 +101,7 @@ TEST_F(GoniometerPanelTest, TheSquareStandsCentredInItsBand) {
   Panel.LayOut(Plan, nullptr);
   EXPECT_TRUE(Panel.Square().Empty());
   EXPECT_TRUE(Cycle(Sine(Frame)).empty()) << "drawn without a band";
-  Panel.Show(false);
+  Panel.SetShown(false);
   Panel.LayOut(Plan, &Plan.Bands.at(0));
   EXPECT_TRUE(Panel.Takes().Empty()) << "hidden, it takes no rows";
   EXPECT_TRUE(Cycle(Sine(Frame)).empty()) << "drawn while hidden";
@@ -165,8 +165,8 @@ TEST_F(GoniometerPanelTest, DrawnWholeAfterARepaintTheDialogAndANewCalibration) 
 TEST_F(GoniometerPanelTest, ShownAnewThePictureStartsDark) {
   for (int buffer = 0; buffer < 8; ++buffer) Cycle(Sine(Frame));
   EXPECT_FALSE(Panel.Picture().Changed().Empty());
-  Panel.Show(false);
-  Panel.Show(true);
+  Panel.SetShown(false);
+  Panel.SetShown(true);
   EXPECT_TRUE(WholeDrawing(Cycle(Silence())));
   EXPECT_TRUE(Panel.Picture().Changed().Empty());
 }

@@ -140,7 +140,7 @@ TEST(SceneGoniometerTest, ItsBandFollowsTheStripsCoversTheReadoutsAndStaysBelowT
   Scene panels{geometry, table};
   LoudnessStrip strip{SampleRate{48000}, -23, "."};
   panels.Loudness.Attach(&strip);
-  panels.Goniometer.Show(true);
+  panels.Goniometer.SetShown(true);
   SurfaceFacts facts;
   facts.Window = geometry;
   facts.LabelStripShown = false;

@@ -63,7 +63,7 @@ double Gain(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
 struct GoniometerSurface {
   GoniometerSurface(std::int32_t size, std::int32_t ratio) {
     ScaleGeometry(Window, size);
-    Panel.Show(true);
+    Panel.SetShown(true);
     SurfaceFacts facts;
     facts.Window = Window;
     facts.Ratio = ratio;
