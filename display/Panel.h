@@ -1,5 +1,6 @@
 #pragma once
-// A part of the meter's surface: the dials, the peak readouts, the loudness strip. A panel lays
+// A part of the meter's surface: the dials, the peak readouts, the correlation meter, the loudness
+// strip, the goniometer. A panel lays
 // itself out from the surface's plan, draws what changed since it last drew, and takes the clicks
 // in its area, doing what it was given to do with them. A panel beside the dials asks for a band
 // of rows below the label strip and is given one there; the plan puts every band below the

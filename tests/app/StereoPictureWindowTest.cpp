@@ -22,10 +22,11 @@ namespace {
 
 class StereoPictureWindow : public test::MeterWindow {
  protected:
-  void StartWith(bool correlation, bool loudness = false) {
-    Start(QStringLiteral("[General]\nSize=462\nCorrelation=%1\nLoudness=%2\n")
+  void StartWith(bool correlation, bool loudness = false, bool goniometer = false) {
+    Start(QStringLiteral("[General]\nSize=462\nCorrelation=%1\nLoudness=%2\nGoniometer=%3\n")
               .arg(correlation ? 1 : 0)
-              .arg(loudness ? 1 : 0));
+              .arg(loudness ? 1 : 0)
+              .arg(goniometer ? 1 : 0));
   }
 
   // Buffers of a 1 kHz sine at -12 dBFS, B the inverse of A where antiphase.
@@ -62,9 +63,13 @@ class StereoPictureWindow : public test::MeterWindow {
     return count;
   }
 
-  void Choose(bool correlation) {
+  void Choose(bool correlation, bool goniometer = false) {
     bool shown = false;
-    WhileDialogShows([=](TForm2& dialog) { dialog.CorrelationBox->setChecked(correlation); },
+    WhileDialogShows(
+        [=](TForm2& dialog) {
+          dialog.CorrelationBox->setChecked(correlation);
+          dialog.GoniometerBox->setChecked(goniometer);
+        },
                      [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
     QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
     ASSERT_TRUE(shown);
@@ -89,12 +94,16 @@ TEST_F(StereoPictureWindow, OffTheWindowIsTheMeterWithoutItAndNothingIsMeasured)
   EXPECT_TRUE(Band().isEmpty());
 }
 
-// Below the label strip, above the loudness strip; the window grows by both and stays fixed.
-TEST_F(StereoPictureWindow, TheBandStandsBelowTheLabelStripAndAboveTheLoudnessStrip) {
-  StartWith(true, true);
+// The correlation meter below the label strip, then the loudness strip, then the goniometer; the
+// window grows by all three and stays fixed.
+TEST_F(StereoPictureWindow, TheBandsStandBelowTheLabelStripInTheirOrder) {
+  StartWith(true, true, true);
   const int full = Form1->Layout().HeightFull;
   const int strip = PlanLoudnessStrip(Form1->Layout().MeterWidth).HeightPx;
-  EXPECT_EQ(Form1->height(), full + RowHeight() + strip);
+  const int square = 2 * (Form1->Layout().MeterWidth / 5) + 1;
+  EXPECT_EQ(Form1->height(), full + RowHeight() + strip + square + 8);
+  EXPECT_EQ(Form1->Meter().GoniometerSquare().Top, full - 4 + RowHeight() + strip + 4)
+      << "the square 4 rows below the loudness strip";
   EXPECT_TRUE(Fixed());
   EXPECT_EQ(Band(), QRect(2, full - 2, Form1->width() - 4, RowHeight()));
   EXPECT_EQ(Form1->LoudnessStripArea().top(), full - 2 + RowHeight());
@@ -139,10 +148,25 @@ TEST_F(StereoPictureWindow, TheChoiceIsStoredAndReadAtTheNextStart) {
   EXPECT_TRUE(Fixed());
   EXPECT_TRUE(Form1->Meter().CorrelationMeterShown());
   EXPECT_TRUE(Stored().contains(QStringLiteral("Correlation=1"))) << Stored().toStdString();
-  Choose(false);
-  EXPECT_EQ(Form1->height(), Form1->Layout().HeightFull);
+  Choose(false, true);
+  EXPECT_EQ(Form1->height(), Form1->Layout().HeightFull + 2 * (Form1->Layout().MeterWidth / 5) + 9);
   EXPECT_TRUE(Stored().contains(QStringLiteral("Correlation=0")));
+  EXPECT_TRUE(Stored().contains(QStringLiteral("Goniometer=1")));
   EXPECT_EQ(Form1->Meter().Correlation(), nullptr);
+  EXPECT_TRUE(Form1->Meter().GoniometerShown());
+  Choose(true, true);
+  EXPECT_TRUE(Fixed());
+
+  // The next start reads what was stored last, from the same file.
+  Form1.reset();
+  Form2.reset();
+  Start();
+  EXPECT_TRUE(Form1->Meter().CorrelationMeterShown());
+  EXPECT_TRUE(Form1->Meter().GoniometerShown());
+  Choose(false, false);
+  EXPECT_EQ(Form1->height(), Form1->Layout().HeightFull);
+  EXPECT_FALSE(Form1->Meter().GoniometerShown());
+  EXPECT_TRUE(Stored().contains(QStringLiteral("Goniometer=0")));
 }
 
 }  // namespace
