@@ -54,6 +54,8 @@ struct AnalysisResult {
   // The whole file's loudness: integrated, range, the highest momentary and short-term values
   // and the true peak (the momentary and short-term fields hold the file's last windows).
   LoudnessReading Loudness;
+  // Its 400 ms gating blocks, for the loudness of several files gated as one programme.
+  GatedBlocks Blocks{LoudnessHistory::Exact};
 };
 
 // One row of the trace every 12.5 ms of the file's time. A row holds the needles' readings and
