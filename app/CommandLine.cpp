@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "app/Version.h"
@@ -80,10 +81,22 @@ struct AnalysisOptions {
   QCommandLineOption Lamps{QStringLiteral("lamps"), QString(), QStringLiteral("name")};
   QCommandLineOption Json{QStringLiteral("json")};
   QCommandLineOption Trace{QStringLiteral("trace")};
+  QCommandLineOption Csv{QStringLiteral("csv")};
+  QCommandLineOption Jobs{QStringLiteral("jobs"), QString(), QStringLiteral("n")};
+  QCommandLineOption Delivery{QStringLiteral("spec"), QString(), QStringLiteral("name")};
+  QCommandLineOption Target{QStringLiteral("target"), QString(), QStringLiteral("LUFS")};
+  QCommandLineOption Tolerance{QStringLiteral("tolerance"), QString(), QStringLiteral("LU")};
+  QCommandLineOption MaxTruePeak{QStringLiteral("max-true-peak"), QString(), QStringLiteral("dBTP")};
+  QCommandLineOption MaxRange{QStringLiteral("max-lra"), QString(), QStringLiteral("LU")};
+
+  std::array<const QCommandLineOption*, 14> Choices() const {
+    return {&Needles, &Meter,    &Calibration, &Dials,     &Lamps,       &Json,    &Trace,
+            &Csv,     &Jobs,     &Delivery,    &Target,    &Tolerance,   &MaxTruePeak, &MaxRange};
+  }
 
   void AddTo(QCommandLineParser& parser) const {
-    for (const QCommandLineOption* option :
-         {&File, &Needles, &Meter, &Calibration, &Dials, &Lamps, &Json, &Trace}) {
+    parser.addOption(File);
+    for (const QCommandLineOption* option : Choices()) {
       parser.addOption(*option);
     }
   }
@@ -91,12 +104,65 @@ struct AnalysisOptions {
 
 // The --analyse request from the parsed options; what is wrong with them, or an empty text.
 // sourceChosen: --source or --list-sources was given.
+// A number with a full stop for its decimals, whatever the locale: a command line is written for
+// any.
+std::optional<double> NumberOf(const QString& text) {
+  const CalibrationReading number = ParseCalibration(text.toStdString(), ".");
+  if (!number.Ok) return std::nullopt;
+  return number.Value;
+}
+
+// --spec, or --target with --tolerance and --max-true-peak (and --max-lra if wanted); what is
+// wrong with them, or an empty text.
+QString ReadDelivery(const QCommandLineParser& parser, const AnalysisOptions& options,
+                     AnalysisRequest& request) {
+  const bool house = parser.isSet(options.Target) || parser.isSet(options.Tolerance) ||
+                     parser.isSet(options.MaxTruePeak) || parser.isSet(options.MaxRange);
+  if (parser.isSet(options.Delivery)) {
+    if (house) {
+      return QStringLiteral(
+          "--spec and --target, --tolerance, --max-true-peak or --max-lra both set the limits: "
+          "give one of them.");
+    }
+    request.Delivery = DeliveryNamed(parser.value(options.Delivery).toStdString());
+    if (!request.Delivery) {
+      return QStringLiteral("--spec takes %1.").arg(QString::fromStdString(DeliveryNames()));
+    }
+    return {};
+  }
+  if (!house) return {};
+  if (!parser.isSet(options.Target) || !parser.isSet(options.Tolerance) ||
+      !parser.isSet(options.MaxTruePeak)) {
+    return QStringLiteral(
+        "a house's limits need --target LUFS, --tolerance LU and --max-true-peak DBTP together.");
+  }
+  DeliveryLimits limits;
+  limits.Name = "house";
+  const std::optional<double> target = NumberOf(parser.value(options.Target));
+  if (!target) return QStringLiteral("--target takes the integrated loudness in LUFS, for example -23.");
+  const std::optional<double> tolerance = NumberOf(parser.value(options.Tolerance));
+  if (!tolerance || *tolerance < 0.0) {
+    return QStringLiteral("--tolerance takes the LU either side of the target, for example 1.");
+  }
+  const std::optional<double> peak = NumberOf(parser.value(options.MaxTruePeak));
+  if (!peak) return QStringLiteral("--max-true-peak takes the highest true peak in dBTP, for example -1.");
+  limits.TargetLufs = *target;
+  limits.ToleranceLu = *tolerance;
+  limits.MaxTruePeakDbtp = *peak;
+  if (parser.isSet(options.MaxRange)) {
+    limits.MaxRangeLu = NumberOf(parser.value(options.MaxRange));
+    if (!limits.MaxRangeLu || *limits.MaxRangeLu < 0.0) {
+      return QStringLiteral("--max-lra takes the highest loudness range in LU, for example 15.");
+    }
+  }
+  request.Delivery = limits;
+  return {};
+}
+
 QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& options,
                      bool sourceChosen, AnalysisRequest& request) {
   const bool analyse = parser.isSet(options.File);
-  for (const QCommandLineOption* option :
-       {&options.Needles, &options.Meter, &options.Calibration, &options.Dials, &options.Lamps,
-        &options.Json, &options.Trace}) {
+  for (const QCommandLineOption* option : options.Choices()) {
     if (parser.isSet(*option) && !analyse) {
       return QStringLiteral("--%1 goes with --analyse FILE.").arg(option->names().first());
     }
@@ -109,7 +175,11 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   const QStringList files = parser.values(options.File);
   if (files.size() > 1) return QStringLiteral("--analyse takes one file at a time.");
   if (files.first().isEmpty()) return QStringLiteral("--analyse needs a sound file.");
-  request.File = files.first().toStdString();
+  // The other files and folders follow the first: --analyse A B C.
+  for (const QString& path : QStringList{files.first()} + parser.positionalArguments()) {
+    if (path.isEmpty()) return QStringLiteral("--analyse needs a sound file.");
+    request.Paths.push_back(path.toStdString());
+  }
 
   if (parser.isSet(options.Needles) && parser.isSet(options.Meter)) {
     return QStringLiteral("--meter and --ballistics both choose the needles: give one of them.");
@@ -150,9 +220,25 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (parser.isSet(options.Json) && parser.isSet(options.Trace)) {
     return QStringLiteral("--json and --trace both write to standard output: give one of them.");
   }
+  if (parser.isSet(options.Csv) && (parser.isSet(options.Json) || parser.isSet(options.Trace))) {
+    return QStringLiteral("--csv and --%1 both write to standard output: give one of them.")
+        .arg(parser.isSet(options.Json) ? QStringLiteral("json") : QStringLiteral("trace"));
+  }
   if (parser.isSet(options.Json)) request.Output = AnalysisOutput::Json;
   if (parser.isSet(options.Trace)) request.Output = AnalysisOutput::Trace;
-  return {};
+  if (parser.isSet(options.Csv)) request.Output = AnalysisOutput::Csv;
+  if (request.Output == AnalysisOutput::Trace && request.Paths.size() > 1) {
+    return QStringLiteral("--trace writes the rows of one file: give one.");
+  }
+  if (parser.isSet(options.Jobs)) {
+    bool number = false;
+    const int jobs = parser.value(options.Jobs).toInt(&number);
+    if (!number || jobs < 1 || jobs > 1024) {
+      return QStringLiteral("--jobs takes how many files to meter at once, 1 to 1024.");
+    }
+    request.Jobs = jobs;
+  }
+  return ReadDelivery(parser, options, request);
 }
 
 }  // namespace
@@ -207,7 +293,7 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
     reading.Output = QStringLiteral("ppm-meter %1\n").arg(QLatin1String(ProgramVersion));
     return reading;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  if (!parser.positionalArguments().isEmpty() && !parser.isSet(analysis.File)) {
     usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     return reading;
   }

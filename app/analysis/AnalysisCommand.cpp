@@ -2,11 +2,21 @@
 
 #include <QLocale>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/analysis/AnalysisError.h"
+#include "app/analysis/AnalysisPaths.h"
+#include "app/analysis/BatchAnalysis.h"
+#include "app/analysis/BatchReport.h"
+#include "app/analysis/ProgressLine.h"
+#include "app/analysis/SoundFileHeader.h"
 #include "app/analysis/AnalysisReport.h"
 #include "app/analysis/FileAnalysis.h"
 #include "core/Calibration.h"
@@ -29,7 +39,7 @@ AnalysisSettings ResolveSettings(const AnalysisRequest& request, const QString& 
   ReadSettings(stored, backend);
 
   AnalysisSettings settings;
-  settings.File = request.File;
+  settings.File = request.Paths.empty() ? std::string() : request.Paths.front();
   settings.Needles = request.Needles.value_or(stored.Needles);
   settings.Lamps =
       request.Lamps.value_or(stored.TruePeakLamps ? OverLamps::TruePeak : OverLamps::SamplePeak);
@@ -50,9 +60,39 @@ bool Write(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-}  // namespace
+// What standard error says of a file metered: channels left out, samples clipped.
+std::vector<std::string> ResultNotes(const AnalysisSettings& settings,
+                                     const AnalysisResult& result) {
+  std::vector<std::string> notes;
+  if (result.Channels > 2) {
+    notes.push_back(settings.File + ": " + std::to_string(result.Channels) +
+                    " channels; the dials and the loudness meter the first two.");
+  }
+  if (result.ClippedSamples > 0) {
+    notes.push_back(settings.File + ": " + std::to_string(result.ClippedSamples) +
+                    " samples beyond digital full scale were clipped to 16 bits.");
+  }
+  if (result.ClippedCopySamples > 0) {
+    notes.push_back(
+        settings.File + ": " + std::to_string(result.ClippedCopySamples) +
+        " samples of its 48 kHz copy went beyond digital full scale and were clipped to 16 bits.");
+  }
+  return notes;
+}
 
-int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) {
+void TruncationNote(const std::string& path, const std::string& truncation) {
+  if (!truncation.empty()) Note(path + ": " + truncation + "; analysed as far as it goes.");
+}
+
+// The exit status of a run: 1 when a file could not be metered, else 3 when one fails the
+// delivery's limits, else 0.
+int StatusOf(const BatchSummary& summary) {
+  if (summary.Errors > 0) return 1;
+  return summary.Failed > 0 ? 3 : 0;
+}
+
+// One file given: its report as it has always been, with the verdict after it under limits.
+int RunOneFile(const AnalysisRequest& request, const QString& instance) {
   AnalysisSettings settings;
   AnalysisResult result;
   bool written = true;
@@ -76,21 +116,36 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
     Note(error.what());
     return 1;
   } catch (const std::exception& error) {
-    Note(request.File + ": " + error.what());
+    Note(request.Paths.front() + ": " + error.what());
     return 1;
   }
 
-  if (result.Channels > 2) {
-    Note(settings.File + ": " + std::to_string(result.Channels) +
-         " channels; the dials and the loudness meter the first two.");
+  for (const std::string& note : ResultNotes(settings, result)) Note(note);
+  const std::string truncation =
+      settings.File == "-" ? std::string()
+                           : TruncationText(ReadSoundFileHeader(settings.File), result.Frames);
+  TruncationNote(settings.File, truncation);
+  if (request.Delivery) {
+    const DeliveryVerdict verdict = JudgeDelivery(*request.Delivery, result.Loudness, truncation);
+    if (request.Output == AnalysisOutput::Json)
+      written = Write(JsonWithVerdict(JsonReport(settings, result), verdict)) && written;
+    if (request.Output == AnalysisOutput::Table) {
+      written = Write(TableReport(settings, result) +
+                      VerdictTable(*request.Delivery, verdict)) && written;
+    }
+    if (request.Output == AnalysisOutput::Csv) {
+      FileOutcome outcome{settings.File, FileOutcome::Kind::Analysed, result, {}, truncation};
+      written = Write(BatchCsvHeader() + BatchCsvRow(settings, outcome, verdict)) && written;
+    }
+    if (std::fflush(stdout) != 0 || !written) {
+      Note("cannot write the analysis to standard output.");
+      return 1;
+    }
+    return verdict.Passed ? 0 : 3;
   }
-  if (result.ClippedSamples > 0) {
-    Note(settings.File + ": " + std::to_string(result.ClippedSamples) +
-         " samples beyond digital full scale were clipped to 16 bits.");
-  }
-  if (result.ClippedCopySamples > 0) {
-    Note(settings.File + ": " + std::to_string(result.ClippedCopySamples) +
-         " samples of its 48 kHz copy went beyond digital full scale and were clipped to 16 bits.");
+  if (request.Output == AnalysisOutput::Csv) {
+    FileOutcome outcome{settings.File, FileOutcome::Kind::Analysed, result, {}, truncation};
+    written = Write(BatchCsvHeader() + BatchCsvRow(settings, outcome, std::nullopt)) && written;
   }
   if (request.Output == AnalysisOutput::Json)
     written = Write(JsonReport(settings, result)) && written;
@@ -101,6 +156,80 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) {
+  const AnalysisPaths paths = ExpandAnalysisPaths(request.Paths);
+  if (request.Paths.size() == 1 && !paths.AnyFolder) return RunOneFile(request, instance);
+  if (request.Output == AnalysisOutput::Trace) {
+    Note(request.Paths.front() + " is a folder: --trace writes the rows of one file.");
+    return 2;
+  }
+  for (const std::string& note : paths.Notes) Note(note);
+  const AnalysisSettings settings = ResolveSettings(request, instance);
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  // The progress line is written over itself, and wiped before anything else goes to the terminal.
+  bool progressShown = false;
+  const auto wipe = [&progressShown] {
+    if (progressShown) std::fputs("\r\033[K", stderr);
+    progressShown = false;
+  };
+  const auto progress = [&progressShown](const Progress& reading) {
+    std::fprintf(stderr, "\r%s\033[K", ProgressText(reading).c_str());
+    std::fflush(stderr);
+    progressShown = true;
+  };
+
+  bool written = true;
+  if (request.Output == AnalysisOutput::Table)
+    written = Write(BatchTableHead(settings, request.Delivery));
+  if (request.Output == AnalysisOutput::Csv) written = Write(BatchCsvHeader());
+  BatchSummary summary;
+  // The files' gating blocks as one programme's, in bins: the same memory however many files.
+  GatedBlocks album(LoudnessHistory::Histogram);
+  const auto report = [&](FileOutcome& outcome) {
+    wipe();
+    if (outcome.What == FileOutcome::Kind::Skipped) {
+      Note(outcome.Problem);
+      return;
+    }
+    ++summary.Files;
+    std::optional<DeliveryVerdict> verdict;
+    if (outcome.What == FileOutcome::Kind::Failed) {
+      Note(outcome.Problem);
+      ++summary.Errors;
+    } else {
+      AnalysisSettings file = settings;
+      file.File = outcome.Path;
+      for (const std::string& note : ResultNotes(file, outcome.Result)) Note(note);
+      TruncationNote(outcome.Path, outcome.Truncation);
+      album.AddGatingBlocksOf(outcome.Result.Blocks);
+      if (request.Delivery) {
+        verdict = JudgeDelivery(*request.Delivery, outcome.Result.Loudness, outcome.Truncation);
+        ++(verdict->Passed ? summary.Passed : summary.Failed);
+      }
+    }
+    std::string text;
+    if (request.Output == AnalysisOutput::Table) text = BatchTableRow(settings, outcome, verdict);
+    if (request.Output == AnalysisOutput::Json) text = BatchJsonLine(settings, outcome, verdict);
+    if (request.Output == AnalysisOutput::Csv) text = BatchCsvRow(settings, outcome, verdict);
+    written = Write(text) && written;
+    std::fflush(stdout);
+  };
+  AnalyseEntries(paths.Entries, settings, request.Jobs.value_or(UsableProcessors()), report,
+                 terminal ? std::function<void(const Progress&)>(progress)
+                          : std::function<void(const Progress&)>());
+  wipe();
+  summary.IntegratedLufs = album.IntegratedLufs();
+  if (request.Output == AnalysisOutput::Table) written = Write(BatchTableSummary(summary)) && written;
+  if (request.Output == AnalysisOutput::Json) written = Write(BatchJsonSummary(summary)) && written;
+  if (std::fflush(stdout) != 0 || !written) {
+    Note("cannot write the analysis to standard output.");
+    return 1;
+  }
+  return StatusOf(summary);
 }
 
 }  // namespace ppm

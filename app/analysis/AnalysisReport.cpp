@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/analysis/AnalysisRequest.h"
+#include "app/analysis/JsonText.h"
 #include "app/analysis/ReadingScale.h"
 #include "core/Faces.h"
 #include "core/MeterKind.h"
@@ -29,53 +30,6 @@ std::string Shortest(double value) {
 std::optional<double> PeakDecibels(double peak) {
   if (!(peak > 0.0)) return std::nullopt;
   return 20.0 * std::log10(peak);
-}
-
-// A number in JSON, which has neither NaN nor infinity: null for a figure that is not there and
-// for one no number can state (an infinite true peak of a float file's infinite sample).
-std::string JsonNumber(const std::optional<double>& value, int decimals) {
-  constexpr FigureStyle Json = [] {
-    FigureStyle style = MachineFigures;
-    style.Undefined = "null";
-    return style;
-  }();
-  return FigureText(value && std::isfinite(*value) ? value : std::nullopt, decimals, Json);
-}
-
-// A field of the trace's CSV: empty where the figure is undefined (a loudness window not yet
-// filled).
-std::string CsvNumber(const std::optional<double>& value, int decimals) {
-  return FigureText(value, decimals, MachineFigures);
-}
-
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static constexpr char Hex[] = "0123456789abcdef";
-          quoted += "\\u00";
-          quoted += Hex[(c >> 4) & 0xF];
-          quoted += Hex[c & 0xF];
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string_view DialName(DialMode mode, std::size_t dial) {
@@ -200,6 +154,24 @@ std::string CorrelationJson(const CorrelationSummary& correlation) {
 
 }  // namespace
 
+std::string ChoicesTable(const AnalysisSettings& settings, bool meteredCopy) {
+  std::string report;
+  const Face& face = FaceOfAnalysis(settings);
+  // The BBC meter's table is as it was before there were others: its ballistics name it.
+  if (&face != &BbcFace()) {
+    report += "Meter        " + std::string(MeterKindCaption(MeterKindOf(settings.Needles))) + "\n";
+  }
+  report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
+            (meteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
+  // The level that reads the face's alignment mark: the BBC's mark 4, the others' TEST, -9, 0 VU.
+  report += std::string(&face == &BbcFace() ? "Mark 4       " : "Alignment    ") +
+            LevelCell(settings.CalibrationDb, "dBFS") + "\n";
+  report += "Over lamps   " +
+            std::string(settings.Lamps == OverLamps::TruePeak ? "true peak" : "sample peak") +
+            "\n";
+  return report;
+}
+
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result) {
   const double seconds =
       static_cast<double>(result.Frames) / static_cast<double>(result.FramesPerSecond);
@@ -210,18 +182,7 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
             (result.Channels == 1 ? " channel, " : " channels, ") +
             UnsignedFigureText(seconds, 3, TerminalFigures) + " s\n";
   const Face& face = FaceOfAnalysis(settings);
-  // The BBC meter's table is as it was before there were others: its ballistics name it.
-  if (&face != &BbcFace()) {
-    report += "Meter        " + std::string(MeterKindCaption(MeterKindOf(settings.Needles))) + "\n";
-  }
-  report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
-            (result.MeteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
-  // The level that reads the face's alignment mark: the BBC's mark 4, the others' TEST, -9, 0 VU.
-  report += std::string(&face == &BbcFace() ? "Mark 4       " : "Alignment    ") +
-            LevelCell(settings.CalibrationDb, "dBFS") + "\n";
-  report += "Over lamps   " +
-            std::string(settings.Lamps == OverLamps::TruePeak ? "true peak" : "sample peak") +
-            "\n\n";
+  report += ChoicesTable(settings, result.MeteredCopy) + "\n";
   // Columns: dial, sample peak, true peak, highest reading, overs.
   constexpr std::array<std::size_t, 5> Widths{6, 12, 12, 21, 7};
   report += PaddedRight("Dial", Widths[0]) + PaddedLeft("Sample peak", Widths[1]) +

@@ -18,6 +18,9 @@ namespace ppm {
 // decimal, an en dash for a silent dial's levels, for a loudness figure left undefined and for
 // the correlation of a file that never had one.
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result);
+// The table's lines that say how the file was metered: the meter (other than the BBC's), its
+// ballistics (meteredCopy: on a 48 kHz copy), the alignment level and what the lamps look at.
+std::string ChoicesTable(const AnalysisSettings& settings, bool meteredCopy);
 
 // {"file", "rate", "frames", "ballistics", "calibration_db", "lamps", "dials": [{"name",
 // "sample_peak_dbfs", "true_peak_dbtp", "ppm_max_db", "ppm_max_mark", "overs"}, ...], "loudness":

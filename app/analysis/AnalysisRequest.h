@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/analysis/DeliveryLimits.h"
 #include "core/Ballistics.h"
 #include "core/DialMode.h"
 #include "meter/levels/DialLevels.h"
@@ -17,19 +19,23 @@ enum class AnalysisOutput {
   Table,  // a table for people
   Json,   // one JSON object
   Trace,  // CSV rows, one per 12.5 ms
+  Csv,    // CSV, a row per file
 };
 
 struct AnalysisRequest {
-  std::string File;                     // as given, in the local encoding
+  std::vector<std::string> Paths;       // files and folders as given, in the local encoding
   std::optional<Ballistics> Needles;    // --ballistics; else the stored choice
   std::optional<double> CalibrationDb;  // --calibration; else the stored "cal", else -12
   DialMode Dials = DialMode::AB;        // --dials
   std::optional<OverLamps> Lamps;       // --lamps; else the stored choice
   AnalysisOutput Output = AnalysisOutput::Table;
+  std::optional<int> Jobs;               // --jobs; else the processors the process may use
+  std::optional<DeliveryLimits> Delivery;  // --spec or the house's own limits; else no verdict
 };
 
 // --dials: "ab", "ms6" (the -6 dB law) or "ms3" (the -3 dB law).
 std::optional<DialMode> DialsNamed(std::string_view name);
+std::string_view DialsName(DialMode mode);
 // --lamps: "sample" or "true", the names the settings store them by.
 std::optional<OverLamps> LampsNamed(std::string_view name);
 std::string_view LampsName(OverLamps lamps);

@@ -179,6 +179,7 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   }
   // Of the file's frames alone, the true peak's tail included: no padding.
   result.Loudness = loudness.Finish();
+  result.Blocks = loudness.Blocks();
   // A last partial buffer is metered padded with silence, as a recording that stopped there.
   fileBuffers.Finish();
   // The true peaks of the file's last milliseconds, still in the oversampling's filter.

@@ -57,6 +57,8 @@ struct AnalysisResult {
   LoudnessReading Loudness;
   // The stereo correlation over the whole file: empty figures for a mono file.
   CorrelationSummary Correlation;
+  // Its 400 ms gating blocks, for the loudness of several files gated as one programme.
+  GatedBlocks Blocks{LoudnessHistory::Exact};
 };
 
 // One row of the trace every 12.5 ms of the file's time. A row holds the needles' readings and
