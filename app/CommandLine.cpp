@@ -88,10 +88,12 @@ struct AnalysisOptions {
   QCommandLineOption Tolerance{QStringLiteral("tolerance"), QString(), QStringLiteral("LU")};
   QCommandLineOption MaxTruePeak{QStringLiteral("max-true-peak"), QString(), QStringLiteral("dBTP")};
   QCommandLineOption MaxRange{QStringLiteral("max-lra"), QString(), QStringLiteral("LU")};
+  QCommandLineOption Stored{QStringLiteral("stored-settings")};
 
-  std::array<const QCommandLineOption*, 14> Choices() const {
+  std::array<const QCommandLineOption*, 15> Choices() const {
     return {&Needles, &Meter,    &Calibration, &Dials,     &Lamps,       &Json,    &Trace,
-            &Csv,     &Jobs,     &Delivery,    &Target,    &Tolerance,   &MaxTruePeak, &MaxRange};
+            &Csv,     &Jobs,     &Delivery,    &Target,    &Tolerance,   &MaxTruePeak, &MaxRange,
+            &Stored};
   }
 
   void AddTo(QCommandLineParser& parser) const {
@@ -230,6 +232,7 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (request.Output == AnalysisOutput::Trace && request.Paths.size() > 1) {
     return QStringLiteral("--trace writes the rows of one file: give one.");
   }
+  request.StoredSettings = parser.isSet(options.Stored);
   if (parser.isSet(options.Jobs)) {
     bool number = false;
     const int jobs = parser.value(options.Jobs).toInt(&number);

@@ -30,13 +30,16 @@ namespace ppm {
 
 namespace {
 
-// The analysis's choices: the command line's, else the stored ones. The stored calibration text
-// was typed with the locale's decimal separator, as the meter reads it; one that does not parse
-// (or none) leaves the meter's first calibration.
+// The analysis's choices: the command line's, else a first start's, or the stored ones of the
+// meter named (or of the unnamed one with --stored-settings). The stored calibration text was
+// typed with the locale's decimal separator, as the meter reads it; one that does not parse (or
+// none) leaves the meter's first calibration.
 AnalysisSettings ResolveSettings(const AnalysisRequest& request, const QString& instance) {
   Settings stored;
-  QSettingsBackend backend(SettingsFilePath(instance));
-  ReadSettings(stored, backend);
+  if (request.StoredSettings || !instance.isEmpty()) {
+    QSettingsBackend backend(SettingsFilePath(instance));
+    ReadSettings(stored, backend);
+  }
 
   AnalysisSettings settings;
   settings.File = request.Paths.empty() ? std::string() : request.Paths.front();

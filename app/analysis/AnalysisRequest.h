@@ -24,10 +24,14 @@ enum class AnalysisOutput {
 
 struct AnalysisRequest {
   std::vector<std::string> Paths;       // files and folders as given, in the local encoding
-  std::optional<Ballistics> Needles;    // --ballistics; else the stored choice
-  std::optional<double> CalibrationDb;  // --calibration; else the stored "cal", else -12
+  // The choices below left open come from a first start's values, so that the same file reads the
+  // same everywhere; with --stored-settings, or a meter named with --instance, from that meter's
+  // stored settings.
+  bool StoredSettings = false;
+  std::optional<Ballistics> Needles;    // --ballistics; else the classic (or the stored choice)
+  std::optional<double> CalibrationDb;  // --calibration; else -12 (or the stored "cal")
   DialMode Dials = DialMode::AB;        // --dials
-  std::optional<OverLamps> Lamps;       // --lamps; else the stored choice
+  std::optional<OverLamps> Lamps;       // --lamps; else the sample peak (or the stored choice)
   AnalysisOutput Output = AnalysisOutput::Table;
   std::optional<int> Jobs;               // --jobs; else the processors the process may use
   std::optional<DeliveryLimits> Delivery;  // --spec or the house's own limits; else no verdict

@@ -182,8 +182,9 @@ TEST_F(AnalyseFiles, AFloatFileBeyondFullScaleIsClippedAndStandardErrorSaysSo) {
   EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1);
 }
 
-// The choices the command line leaves open come from the stored settings of the meter the analysis
-// names, as that meter reads them.
+// The choices the command line leaves open are a first start's, so that a file reads the same on
+// every machine; with --stored-settings they come from the stored settings of the unnamed meter,
+// with --instance from that meter's, as that meter reads them.
 class AnalyseStoredSettings : public AnalyseRunTest {
  protected:
   void Store(const QString& fileName, const QByteArray& contents) {
@@ -199,7 +200,11 @@ TEST_F(AnalyseStoredSettings, TakesTheStoredCalibrationBallisticsAndLamps) {
   Store(QStringLiteral("Korvane.conf"), "[General]\ncal=-20\nBallistics=iec-iia\nOverLamps=true\n");
   Store(QStringLiteral("Korvane-mic.conf"), "[General]\ncal=-9.5\n");
   const QString path = Sound(QStringLiteral("tone.wav"), {Tone});
-  const QJsonObject stored = Json(path);
+  const QJsonObject firstStart = Json(path);
+  EXPECT_EQ(firstStart.value(QStringLiteral("calibration_db")).toDouble(), -12.0);
+  EXPECT_EQ(firstStart.value(QStringLiteral("ballistics")).toString(), QStringLiteral("classic"));
+  EXPECT_EQ(firstStart.value(QStringLiteral("lamps")).toString(), QStringLiteral("sample"));
+  const QJsonObject stored = Json(path, {QStringLiteral("--stored-settings")});
   EXPECT_EQ(stored.value(QStringLiteral("calibration_db")).toDouble(), -20.0);
   EXPECT_EQ(stored.value(QStringLiteral("ballistics")).toString(), QStringLiteral("iec-iia"));
   EXPECT_EQ(stored.value(QStringLiteral("lamps")).toString(), QStringLiteral("true"));
@@ -216,7 +221,8 @@ TEST_F(AnalyseStoredSettings, TakesTheStoredCalibrationBallisticsAndLamps) {
 
 TEST_F(AnalyseStoredSettings, AStoredCalibrationThatDoesNotParseLeavesMinus12) {
   Store(QStringLiteral("Korvane.conf"), "[General]\ncal=loud\n");
-  const QJsonObject analysis = Json(Sound(QStringLiteral("tone.wav"), {Tone}));
+  const QJsonObject analysis =
+      Json(Sound(QStringLiteral("tone.wav"), {Tone}), {QStringLiteral("--stored-settings")});
   EXPECT_EQ(analysis.value(QStringLiteral("calibration_db")).toDouble(), -12.0);
 }
 
