@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -57,6 +58,11 @@ AnalysisSettings ResolveSettings(const AnalysisRequest& request, const QString& 
   return settings;
 }
 
+// Whether standard input cannot seek: a pipe or a terminal, not a file redirected in.
+bool StandardInputIsAPipe() {
+  return ::lseek(STDIN_FILENO, 0, SEEK_CUR) == -1 && errno == ESPIPE;
+}
+
 void Note(const std::string& line) { std::fprintf(stderr, "ppm-meter: %s\n", line.c_str()); }
 
 bool Write(const std::string& text) {
@@ -96,6 +102,8 @@ int StatusOf(const BatchSummary& summary) {
 
 // One file given: its report as it has always been, with the verdict after it under limits.
 int RunOneFile(const AnalysisRequest& request, const QString& instance) {
+  // Asked before the reading, which closes standard input when it ends.
+  const bool fromPipe = request.Paths.front() == "-" && StandardInputIsAPipe();
   AnalysisSettings settings;
   AnalysisResult result;
   bool written = true;
@@ -117,6 +125,11 @@ int RunOneFile(const AnalysisRequest& request, const QString& instance) {
     if (trace && !headerWritten) written = Write(TraceHeader()) && written;
   } catch (const AnalysisError& error) {
     Note(error.what());
+    // libsndfile reads a WAV or an Ogg stream as it comes, but seeks in a FLAC one.
+    if (fromPipe) {
+      Note("standard input is a pipe: a FLAC stream (and any format libsndfile must seek in) "
+           "needs a file; save it and give the file's name.");
+    }
     return 1;
   } catch (const std::exception& error) {
     Note(request.Paths.front() + ": " + error.what());

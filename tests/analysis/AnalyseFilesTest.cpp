@@ -53,6 +53,36 @@ TEST_F(AnalyseFiles, EveryFormatReadsTheSameSamples) {
   ExpectNear(vorbis.SamplePeak, -10.0, 0.3);
 }
 
+// "-" reads standard input: a WAV and an Ogg stream from a pipe read as their files do; a FLAC
+// stream, which libsndfile must seek in, fails with a line that says to give a file.
+TEST_F(AnalyseFiles, StandardInputReadsAWavOrOggStreamAndSaysAFlacOneNeedsAFile) {
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  const QString wav = Sound(QStringLiteral("tone.wav"), {Tone});
+  const QString ogg = Sound(QStringLiteral("tone.ogg"),
+                            Fade + QStringList{QStringLiteral("--format"), QStringLiteral("vorbis"), Tone});
+  for (const QString& path : {wav, ogg}) {
+    const QByteArray stream = bytes(path);
+    const ProgramRun piped =
+        Run({QStringLiteral("--analyse"), QStringLiteral("-"), QStringLiteral("--json")}, &stream);
+    EXPECT_EQ(piped.ExitStatus, 0) << piped.Errors.toStdString();
+    const ProgramRun named = Run({QStringLiteral("--analyse"), path, QStringLiteral("--json")});
+    // The same report but for the file's name.
+    EXPECT_EQ(piped.Output.section(QLatin1Char(','), 1), named.Output.section(QLatin1Char(','), 1))
+        << path.toStdString();
+    EXPECT_TRUE(piped.Output.startsWith(QStringLiteral("{\"file\": \"-\",")));
+  }
+  const QByteArray flac = bytes(Sound(QStringLiteral("tone.flac"),
+                                      {QStringLiteral("--format"), QStringLiteral("flac"), Tone}));
+  const ProgramRun piped = Run({QStringLiteral("--analyse"), QStringLiteral("-")}, &flac);
+  EXPECT_EQ(piped.ExitStatus, 1);
+  EXPECT_TRUE(piped.Output.isEmpty());
+  EXPECT_TRUE(piped.Errors.contains(QStringLiteral("needs a file"))) << piped.Errors.toStdString();
+}
+
 TEST_F(AnalyseFiles, AMonoFileShowsItsChannelOnBothDials) {
   const QJsonObject mono = Json(
       Sound(QStringLiteral("mono.wav"), {QStringLiteral("--channels"), QStringLiteral("1"), Tone}));
