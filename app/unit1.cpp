@@ -246,6 +246,7 @@ bool TForm1::ApplyPanels() {
     ShowDefaultErrorBox(QString::fromStdString(error.what()));
   }
   Running.SetCorrelationMeter(Settings.Correlation);
+  Running.SetGoniometer(Settings.Goniometer);
   const SurfacePlan plan = Plan();
   const QSize size(plan.SurfaceWidth, plan.SurfaceHeight);
   if (SurfaceImage.size() == size) return false;

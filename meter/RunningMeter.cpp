@@ -53,6 +53,8 @@ bool RunningMeter::SetBallistics(Ballistics ballistics) {
 void RunningMeter::TellSilenceRest() {
   double seconds = std::max(Levels.SecondsToRest(), LongestLampHoldSeconds);
   if (Loudness) seconds = std::max(seconds, LoudnessStrip::SecondsToSettle);
+  if (Correlator) seconds = std::max(seconds, StereoCorrelation::SecondsToSettle());
+  if (Panels.Goniometer.Shown()) seconds = std::max(seconds, GoniometerPanel::SecondsToFade);
   Device.SetSilenceRest(seconds);
 }
 
@@ -64,12 +66,17 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   Block.Decode16Bit(std::span<const std::byte, BufferBytes>(buffer->Block.get(), BufferBytes));
   const DialLevelsReading levels = Levels.Process(Block, DialShows, divisor);
   const DialReading& reading = levels.Dials;
-  // The loudness of the channels as recorded, whatever the dials show. A buffer handed back after
-  // a close request holds sound only as far as the device got, and beyond that whatever its block
-  // held before: the strip, which would keep it in its integrated value and its peak, takes none.
+  // The loudness and the correlation of the channels as recorded, whatever the dials show. A
+  // buffer handed back after a close request holds sound only as far as the device got, and
+  // beyond that whatever its block held before: the strip, which would keep it in its integrated
+  // value and its peak, and the correlation, which would keep it in its lowest, take none.
   const bool loudnessRead =
       Loudness && !CaptureStatus.Closing &&
       Loudness->AddBlock(Block);
+  if (Correlator && !CaptureStatus.Closing) {
+    CorrelationNow = Correlator->Process(Block);
+    HoldLowest(CorrelationLowest, CorrelationNow);
+  }
 
   // Released before anything is drawn or a replacement allocated: never more than three
   // capture buffers exist.
@@ -86,6 +93,15 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
     }
   }
   if (loudnessRead) Panels.Loudness.FiguresChanged();
+  if (Correlator) {
+    Panels.Correlation.SetFigures(CorrelationNow.Figure, CorrelationLowest,
+                                  BufferSeconds(CaptureRate));
+  }
+  // The channels as recorded; not the drain's buffers, which hold sound only as far as the device
+  // got and an older block's beyond.
+  if (Panels.Goniometer.Shown() && !CaptureStatus.Closing) {
+    Panels.Goniometer.Take(Block, Calibration.LevelDb());
+  }
   // The lamps and the needles, then the panels beside them, outside the needles' clip: the
   // saving below stays.
   Panels.Draw(Canvas);
@@ -159,6 +175,24 @@ void RunningMeter::SetLoudnessStrip(bool shown) {
   TellSilenceRest();
 }
 
+void RunningMeter::SetCorrelation(bool wanted) {
+  if (wanted == Correlator.has_value()) return;
+  CorrelationNow = {};
+  CorrelationLowest.reset();
+  if (wanted) {
+    Correlator.emplace(CaptureRate);
+  } else {
+    Correlator.reset();
+  }
+  TellSilenceRest();
+}
+
+void RunningMeter::SetGoniometer(bool shown) {
+  if (shown == Panels.Goniometer.Shown()) return;
+  Panels.Goniometer.SetShown(shown);
+  TellSilenceRest();
+}
+
 void RunningMeter::SetLoudnessTarget(std::int32_t lufs) {
   LoudnessTargetLufs = lufs;
   if (Loudness) Loudness->SetTarget(lufs);
@@ -176,9 +210,14 @@ void RunningMeter::ResetLoudness() {
   if (LoudnessWatcher) LoudnessWatcher();
 }
 
-void RunningMeter::SetCorrelationMeter(bool shown) { Panels.Correlation.SetShown(shown); }
+void RunningMeter::SetCorrelationMeter(bool shown) {
+  SetCorrelation(shown);
+  Panels.Correlation.SetShown(shown);
+}
 
 void RunningMeter::ResetCorrelation() {
+  ResetLowestCorrelation();
+  Panels.Correlation.SetFigures(CorrelationNow.Figure, CorrelationLowest, 0.0);
   Panels.Correlation.Forget();
   Panels.DrawOne(Canvas, Panels.Correlation);
 }

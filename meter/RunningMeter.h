@@ -1,13 +1,15 @@
 #pragma once
 // One running meter: the capture, the detector that moves both needles, the lamps' hold, the scale
 // table, the needle tips as last drawn, the layout, what the dials show, the peak readouts' levels,
-// the loudness strip's measurement and the scene that shows them, for the whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
+// the loudness strip's and the correlation's measurements and the scene that shows them, for the
+// whole run. Its methods are the bodies of the meter window's handlers; the window forwards to
 // them and keeps only what a window has (its position, the drag, its surface). Everything here runs
 // on the GUI thread.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "meter/PeakReadout.h"
 #include "meter/Scene.h"
 #include "meter/levels/DialLevels.h"
+#include "meter/levels/StereoCorrelation.h"
 
 namespace ppm {
 
@@ -108,13 +111,23 @@ class RunningMeter {
   // The integrated loudness, the range and the true peak start again, and the strip is drawn so
   // at once (a click on it).
   void ResetLoudness();
-  // The correlation meter shown below the dials or not, from the next layout on; shown anew, its
-  // lowest figure starts from a reset.
+  // The correlation meter shown below the dials or not, from the next layout on, and the
+  // correlation measured while it is shown; shown anew, it starts from nothing.
   void SetCorrelationMeter(bool shown);
   bool CorrelationMeterShown() const { return Panels.Correlation.Shown(); }
+  // Where clicks on the correlation meter land, in the window's logical pixels from the
+  // surface's corner; empty while it is not shown.
+  SurfaceRect CorrelationClickArea() const { return Panels.Correlation.ClickWhere(); }
   // The correlation meter's lowest figure back to the figure as it stands, drawn so at once (a
   // click on it).
   void ResetCorrelation();
+  // The goniometer below the dials shown or not, from the next buffer on: while shown it asks for
+  // its band (the window lays the surface out anew) and takes every buffer's recorded channels;
+  // off, it costs nothing.
+  void SetGoniometer(bool shown);
+  bool GoniometerShown() const { return Panels.Goniometer.Shown(); }
+  // Where the goniometer's square stands on the surface, device pixels; empty without a band.
+  const SurfaceRect& GoniometerSquare() const { return Panels.Goniometer.Square(); }
   // The panel a click on a point acts on (in the window's logical pixels, from the surface's
   // top-left corner), none where no panel is; and the click itself: the reset of the panel
   // clicked, drawn at once.
@@ -124,6 +137,20 @@ class RunningMeter {
   }
   // Called after every reading the strip takes, ten a second while it is shown, and after a reset.
   void SetLoudnessWatcher(std::function<void()> watcher) { LoudnessWatcher = std::move(watcher); }
+
+  // The stereo correlation of A and B as recorded, whatever the dials show, measured from the
+  // next buffer on while wanted; not wanted at creation, when nothing of it is measured. Wanted
+  // anew, it starts from nothing, its lowest figure too.
+  void SetCorrelation(bool wanted);
+  bool CorrelationMeasured() const { return Correlator.has_value(); }
+  // The last buffer's reading while it is measured (undefined until sound comes), none while not.
+  const CorrelationReading* Correlation() const { return Correlator ? &CorrelationNow : nullptr; }
+  // The lowest figure within any buffer since the last reset, or since it was wanted; empty until
+  // a figure is defined.
+  std::optional<double> LowestCorrelation() const { return CorrelationLowest; }
+  // The lowest figure back to the figure as it stands (empty while that is undefined); the figure
+  // itself goes on.
+  void ResetLowestCorrelation() { CorrelationLowest = CorrelationNow.Figure; }
 
   const MeterGeometry& Geometry() const { return Layout; }
   const NeedleState& Needles() const { return Panels.Dials.Needles(); }
@@ -176,6 +203,11 @@ class RunningMeter {
   std::unique_ptr<LoudnessStrip> Loudness;
   std::int32_t LoudnessTargetLufs = -23;
   std::function<void()> LoudnessWatcher;
+
+  // The correlation while it is wanted, none while not; its last reading and lowest figure.
+  std::optional<StereoCorrelation> Correlator;
+  CorrelationReading CorrelationNow;
+  std::optional<double> CorrelationLowest;
 };
 
 }  // namespace ppm

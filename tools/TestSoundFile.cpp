@@ -1,18 +1,23 @@
 // Writes a test sound file for the file analysis, its tests and its speed measurement: segments
 // of tones and silence, one after another, the same on every channel (each channel scaled by its
-// own gain).
+// own gain, a sine's phase its own where the segment gives one a channel, its noise its own where
+// asked).
 //
 //   ppm-test-sound-file OUT [--rate HZ] [--channels N] [--format pcm16|float|flac|vorbis]
-//                       [--gains G1,G2,...] [--fade SECONDS] SEGMENT...
+//                       [--gains G1,G2,...] [--independent-noise] [--fade SECONDS] SEGMENT...
 //     sine:HZ:DBFS:SECONDS[:PHASE]  a sine whose crest is at DBFS, sin(2 pi HZ t + PHASE degrees)
 //                                   with t from the segment's start: PHASE 0 starts at a zero
-//                                   crossing, 90 on the crest
+//                                   crossing, 90 on the crest; PHASE may be a list, P1,P2,..., a
+//                                   phase for each channel (0,90: B a copy of A shifted by a
+//                                   quarter period; 0,180: B inverted), the last one given for the
+//                                   channels after it
 //     noise:DBFS:SECONDS            white noise whose peaks reach DBFS, the same on every run
 //     silence:SECONDS
 // --fade lets each tone and noise segment rise from silence and fall back to it over SECONDS (a
 // raised cosine), so that its edges add no peaks of their own between the samples; without it a
-// segment starts and stops at once. The default is 48 000 Hz, 2 channels, 16-bit WAV, every gain
-// 1, no fade. Samples are rounded to 16 bits
+// segment starts and stops at once. --independent-noise gives every channel a noise of its own,
+// unrelated to the others', in place of the same noise on all. The default is 48 000 Hz, 2
+// channels, 16-bit WAV, every gain 1, one noise, no fade. Samples are rounded to 16 bits
 // here, x * 32768 with ties to even, so that the meter reads back exactly the integers written.
 
 #include <sndfile.h>
@@ -36,7 +41,7 @@ struct Segment {
   double Hz = 0.0;
   double Amplitude = 0.0;  // the crest, 1.0 full scale
   double Seconds = 0.0;
-  double PhaseRadians = 0.0;
+  std::vector<double> PhasesRadians{0.0};  // channel by channel, the last for those after it
 };
 
 std::optional<double> Number(std::string_view text) {
@@ -59,10 +64,30 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 double Amplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
 
+// Numbers separated by commas; nothing where one is no number.
+std::optional<std::vector<double>> Numbers(std::string_view text) {
+  std::vector<double> values;
+  for (const std::string_view part : Split(text, ',')) {
+    const std::optional<double> value = Number(part);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  return values;
+}
+
 std::optional<Segment> SegmentOf(std::string_view text) {
   const std::vector<std::string_view> parts = Split(text, ':');
   std::vector<double> values;
+  // A sine's phase may be a list, one for each channel.
+  std::vector<double> phases{0.0};
   for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (parts[0] == "sine" && i == 4) {
+      const std::optional<std::vector<double>> list = Numbers(parts[i]);
+      if (!list) return std::nullopt;
+      phases = *list;
+      values.push_back(0.0);
+      continue;
+    }
     const std::optional<double> value = Number(parts[i]);
     if (!value) return std::nullopt;
     values.push_back(*value);
@@ -73,7 +98,10 @@ std::optional<Segment> SegmentOf(std::string_view text) {
     segment.Hz = values[0];
     segment.Amplitude = Amplitude(values[1]);
     segment.Seconds = values[2];
-    segment.PhaseRadians = values.size() == 4 ? values[3] * std::numbers::pi / 180.0 : 0.0;
+    segment.PhasesRadians.clear();
+    for (const double degrees : phases) {
+      segment.PhasesRadians.push_back(degrees * std::numbers::pi / 180.0);
+    }
   } else if (parts[0] == "noise" && values.size() == 2) {
     segment.Type = Segment::Kind::Noise;
     segment.Amplitude = Amplitude(values[0]);
@@ -90,8 +118,9 @@ std::optional<Segment> SegmentOf(std::string_view text) {
 int Usage() {
   std::fputs(
       "usage: ppm-test-sound-file OUT [--rate HZ] [--channels N] "
-      "[--format pcm16|float|flac|vorbis] [--gains G1,G2,...] [--fade SECONDS] SEGMENT...\n"
-      "  SEGMENT: sine:HZ:DBFS:SECONDS[:PHASE] | noise:DBFS:SECONDS | silence:SECONDS\n",
+      "[--format pcm16|float|flac|vorbis] [--gains G1,G2,...] [--independent-noise] "
+      "[--fade SECONDS] SEGMENT...\n"
+      "  SEGMENT: sine:HZ:DBFS:SECONDS[:PHASE[,PHASE...]] | noise:DBFS:SECONDS | silence:SECONDS\n",
       stderr);
   return 2;
 }
@@ -109,6 +138,7 @@ int main(int argc, char* argv[]) {
   int channels = 2;
   std::string format = "pcm16";
   std::vector<double> gains;
+  bool independentNoise = false;
   double fadeSeconds = 0.0;
   std::vector<Segment> segments;
   for (int i = 2; i < argc; ++i) {
@@ -125,11 +155,11 @@ int main(int argc, char* argv[]) {
       if (!value || *value < 0.0) return Usage();
       fadeSeconds = *value;
     } else if (arg == "--gains" && hasValue) {
-      for (const std::string_view gain : Split(argv[++i], ',')) {
-        const std::optional<double> value = Number(gain);
-        if (!value) return Usage();
-        gains.push_back(*value);
-      }
+      const std::optional<std::vector<double>> values = Numbers(argv[++i]);
+      if (!values) return Usage();
+      gains = *values;
+    } else if (arg == "--independent-noise") {
+      independentNoise = true;
     } else if (const std::optional<Segment> segment = SegmentOf(arg)) {
       segments.push_back(*segment);
     } else {
@@ -162,7 +192,12 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  std::mt19937 noise(20240229u);
+  // The first channel's noise is the one every channel shares without --independent-noise, so
+  // that a file written without it is the same as ever.
+  std::vector<std::mt19937> noises;
+  for (int c = 0; c < (independentNoise ? channels : 1); ++c) {
+    noises.emplace_back(20240229u + static_cast<unsigned>(c));
+  }
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
   // Written a few thousand frames at a time: a speed measurement wants minutes of sound.
   constexpr std::size_t ChunkFrames = 4096;
@@ -182,19 +217,24 @@ int main(int argc, char* argv[]) {
     const auto frames = static_cast<long>(std::lround(segment.Seconds * rate));
     const double fadeFrames = fadeSeconds * rate;
     for (long n = 0; n < frames && ok; ++n) {
-      double x = 0.0;
-      if (segment.Type == Segment::Kind::Sine) {
-        x = segment.Amplitude * std::sin(2.0 * std::numbers::pi * segment.Hz *
-                                             static_cast<double>(n) / static_cast<double>(rate) +
-                                         segment.PhaseRadians);
-      } else if (segment.Type == Segment::Kind::Noise) {
-        x = segment.Amplitude * uniform(noise);
-      }
       const double edge = static_cast<double>(std::min(n, frames - 1 - n));
-      if (edge < fadeFrames) x *= 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fadeFrames);
-      for (const double gain : gains) {
-        shortChunk.push_back(Sixteen(gain * x));
-        floatChunk.push_back(static_cast<float>(gain * x));
+      const double fade =
+          edge < fadeFrames ? 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fadeFrames) : 1.0;
+      double shared = 0.0;  // the noise every channel carries without --independent-noise
+      if (segment.Type == Segment::Kind::Noise) shared = uniform(noises[0]);
+      for (std::size_t c = 0; c < width; ++c) {
+        double x = 0.0;
+        if (segment.Type == Segment::Kind::Sine) {
+          x = segment.Amplitude *
+              std::sin(2.0 * std::numbers::pi * segment.Hz * static_cast<double>(n) /
+                           static_cast<double>(rate) +
+                       segment.PhasesRadians[std::min(c, segment.PhasesRadians.size() - 1)]);
+        } else if (segment.Type == Segment::Kind::Noise) {
+          x = segment.Amplitude * (independentNoise && c > 0 ? uniform(noises[c]) : shared);
+        }
+        x *= fade;
+        shortChunk.push_back(Sixteen(gains[c] * x));
+        floatChunk.push_back(static_cast<float>(gains[c] * x));
       }
       if (shortChunk.size() >= ChunkFrames * width) flush();
     }

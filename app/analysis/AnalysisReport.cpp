@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/analysis/AnalysisRequest.h"
+#include "app/analysis/JsonText.h"
 #include "app/analysis/ReadingScale.h"
 #include "core/Faces.h"
 #include "core/MeterKind.h"
@@ -29,53 +30,6 @@ std::string Shortest(double value) {
 std::optional<double> PeakDecibels(double peak) {
   if (!(peak > 0.0)) return std::nullopt;
   return 20.0 * std::log10(peak);
-}
-
-// A number in JSON, which has neither NaN nor infinity: null for a figure that is not there and
-// for one no number can state (an infinite true peak of a float file's infinite sample).
-std::string JsonNumber(const std::optional<double>& value, int decimals) {
-  constexpr FigureStyle Json = [] {
-    FigureStyle style = MachineFigures;
-    style.Undefined = "null";
-    return style;
-  }();
-  return FigureText(value && std::isfinite(*value) ? value : std::nullopt, decimals, Json);
-}
-
-// A field of the trace's CSV: empty where the figure is undefined (a loudness window not yet
-// filled).
-std::string CsvNumber(const std::optional<double>& value, int decimals) {
-  return FigureText(value, decimals, MachineFigures);
-}
-
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static constexpr char Hex[] = "0123456789abcdef";
-          quoted += "\\u00";
-          quoted += Hex[(c >> 4) & 0xF];
-          quoted += Hex[c & 0xF];
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string_view DialName(DialMode mode, std::size_t dial) {
@@ -124,35 +78,61 @@ const Face& FaceOfAnalysis(const AnalysisSettings& settings) {
   return FaceOf(MeterKindOf(settings.Needles));
 }
 
-// Which of the file's channels the loudness measured.
-std::string LoudnessChannels(std::int32_t channels) {
+// Which of the file's channels the loudness and the correlation measured.
+std::string ChannelsMeasured(std::int32_t channels) {
   if (channels == 1) return "the one channel, as mono";
   if (channels == 2) return "both channels";
   return "channels 1 and 2 of " + std::to_string(channels);
+}
+
+// A line of the blocks under the dials: the label, the figure right-aligned, its unit (if it has
+// one) unless the figure is the dash.
+std::string FigureLine(std::string_view label, const std::string& figure, std::string_view unit) {
+  std::string text = PaddedRight(std::string(label), 20) + PaddedLeft(figure, 6);
+  if (figure != FigureDash && !unit.empty()) {
+    text += ' ';
+    text += unit;
+  }
+  return text + '\n';
 }
 
 // The loudness block under the dials: a title, then a line per figure; the dash where the
 // standard leaves a figure undefined.
 std::string LoudnessTable(const AnalysisResult& result) {
   const LoudnessReading& loudness = result.Loudness;
-  const auto line = [](std::string_view label, const std::string& figure, std::string_view unit) {
-    std::string text = PaddedRight(std::string(label), 20) + PaddedLeft(figure, 6);
-    if (figure != FigureDash) {
-      text += ' ';
-      text += unit;
-    }
-    return text + '\n';
-  };
   const auto level = [](const std::optional<double>& value) {
     return FigureText(value, PersonDecimals, TerminalFigures);
   };
   const std::string range = UnsignedFigureText(loudness.RangeLu, PersonDecimals, TerminalFigures);
-  return "Loudness (EBU R 128), " + LoudnessChannels(result.Channels) + "\n" +
-         line("Integrated", level(loudness.IntegratedLufs), "LUFS") +
-         line("Range", range, "LU") +
-         line("Highest momentary", level(loudness.MaxMomentaryLufs), "LUFS") +
-         line("Highest short-term", level(loudness.MaxShortTermLufs), "LUFS") +
-         line("True peak", level(loudness.TruePeakDbtp), "dBTP");
+  return "Loudness (EBU R 128), " + ChannelsMeasured(result.Channels) + "\n" +
+         FigureLine("Integrated", level(loudness.IntegratedLufs), "LUFS") +
+         FigureLine("Range", range, "LU") +
+         FigureLine("Highest momentary", level(loudness.MaxMomentaryLufs), "LUFS") +
+         FigureLine("Highest short-term", level(loudness.MaxShortTermLufs), "LUFS") +
+         FigureLine("True peak", level(loudness.TruePeakDbtp), "dBTP");
+}
+
+// The correlation block under the loudness, for a file of two channels or more: the lowest
+// figure, the shares of the time below 0 and -0.5 in per cent, and the longest stretch below 0
+// with its start; the dash where the figure was never defined (a silent file).
+std::string CorrelationTable(const AnalysisResult& result) {
+  const CorrelationSummary& correlation = result.Correlation;
+  const auto percent = [](const std::optional<double>& share) {
+    return UnsignedFigureText(share ? std::optional<double>(100.0 * *share) : std::nullopt,
+                              PersonDecimals, TerminalFigures);
+  };
+  const auto seconds = [](const std::optional<double>& value) {
+    return UnsignedFigureText(value, PersonDecimals, TerminalFigures);
+  };
+  std::string stretch = "s";
+  if (correlation.LongestBelowZeroStartSeconds) {
+    stretch += " from " + seconds(correlation.LongestBelowZeroStartSeconds) + " s";
+  }
+  return "Correlation, " + ChannelsMeasured(result.Channels) + "\n" +
+         FigureLine("Lowest", FigureText(correlation.Lowest, PersonDecimals, TerminalFigures), "") +
+         FigureLine("Below 0", percent(correlation.ShareBelowZero), "% of the time") +
+         FigureLine("Below -0.5", percent(correlation.ShareBelowMinusHalf), "% of the time") +
+         FigureLine("Longest below 0", seconds(correlation.LongestBelowZeroSeconds), stretch);
 }
 
 std::string LoudnessJson(const LoudnessReading& loudness) {
@@ -163,7 +143,34 @@ std::string LoudnessJson(const LoudnessReading& loudness) {
          ", \"true_peak_dbtp\": " + JsonNumber(loudness.TruePeakDbtp, 2) + "}";
 }
 
+std::string CorrelationJson(const CorrelationSummary& correlation) {
+  return "{\"lowest\": " + JsonNumber(correlation.Lowest, 2) +
+         ", \"share_below_0\": " + JsonNumber(correlation.ShareBelowZero, 2) +
+         ", \"share_below_minus_0_5\": " + JsonNumber(correlation.ShareBelowMinusHalf, 2) +
+         ", \"longest_below_0_start_s\": " +
+         JsonNumber(correlation.LongestBelowZeroStartSeconds, 2) +
+         ", \"longest_below_0_s\": " + JsonNumber(correlation.LongestBelowZeroSeconds, 2) + "}";
+}
+
 }  // namespace
+
+std::string ChoicesTable(const AnalysisSettings& settings, bool meteredCopy) {
+  std::string report;
+  const Face& face = FaceOfAnalysis(settings);
+  // The BBC meter's table is as it was before there were others: its ballistics name it.
+  if (&face != &BbcFace()) {
+    report += "Meter        " + std::string(MeterKindCaption(MeterKindOf(settings.Needles))) + "\n";
+  }
+  report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
+            (meteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
+  // The level that reads the face's alignment mark: the BBC's mark 4, the others' TEST, -9, 0 VU.
+  report += std::string(&face == &BbcFace() ? "Mark 4       " : "Alignment    ") +
+            LevelCell(settings.CalibrationDb, "dBFS") + "\n";
+  report += "Over lamps   " +
+            std::string(settings.Lamps == OverLamps::TruePeak ? "true peak" : "sample peak") +
+            "\n";
+  return report;
+}
 
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result) {
   const double seconds =
@@ -175,18 +182,7 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
             (result.Channels == 1 ? " channel, " : " channels, ") +
             UnsignedFigureText(seconds, 3, TerminalFigures) + " s\n";
   const Face& face = FaceOfAnalysis(settings);
-  // The BBC meter's table is as it was before there were others: its ballistics name it.
-  if (&face != &BbcFace()) {
-    report += "Meter        " + std::string(MeterKindCaption(MeterKindOf(settings.Needles))) + "\n";
-  }
-  report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
-            (result.MeteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
-  // The level that reads the face's alignment mark: the BBC's mark 4, the others' TEST, -9, 0 VU.
-  report += std::string(&face == &BbcFace() ? "Mark 4       " : "Alignment    ") +
-            LevelCell(settings.CalibrationDb, "dBFS") + "\n";
-  report += "Over lamps   " +
-            std::string(settings.Lamps == OverLamps::TruePeak ? "true peak" : "sample peak") +
-            "\n\n";
+  report += ChoicesTable(settings, result.MeteredCopy) + "\n";
   // Columns: dial, sample peak, true peak, highest reading, overs.
   constexpr std::array<std::size_t, 5> Widths{6, 12, 12, 21, 7};
   report += PaddedRight("Dial", Widths[0]) + PaddedLeft("Sample peak", Widths[1]) +
@@ -200,7 +196,10 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
               PaddedLeft(ReadingCell(summary.HighestLevel, settings.CalibrationDb, face), Widths[3]) +
               PaddedLeft(std::to_string(summary.Overs), Widths[4]) + "\n";
   }
-  return report + "\n" + LoudnessTable(result);
+  report += "\n" + LoudnessTable(result);
+  // A mono file's one channel has nothing to correlate with.
+  if (result.Channels >= 2) report += "\n" + CorrelationTable(result);
+  return report;
 }
 
 std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& result) {
@@ -231,12 +230,13 @@ std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& r
             ", \"face_max\": " + JsonNumber(onFace, 2) +
             ", \"overs\": " + std::to_string(summary.Overs) + "}";
   }
-  return json + "], \"loudness\": " + LoudnessJson(result.Loudness) + "}\n";
+  return json + "], \"loudness\": " + LoudnessJson(result.Loudness) +
+         ", \"correlation\": " + CorrelationJson(result.Correlation) + "}\n";
 }
 
 std::string TraceHeader() {
   return "time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs,face_a,"
-         "face_b\n";
+         "face_b,correlation\n";
 }
 
 std::string TraceLine(const TraceRow& row, double calibrationDb, const Face& face) {
@@ -254,7 +254,7 @@ std::string TraceLine(const TraceRow& row, double calibrationDb, const Face& fac
   return CsvNumber(row.Seconds, 4) + "," + reading(row.LevelA) + "," + reading(row.LevelB) + "," +
          (row.LampA ? "1" : "0") + "," + (row.LampB ? "1" : "0") + "," +
          CsvNumber(row.MomentaryLufs, 2) + "," + CsvNumber(row.ShortTermLufs, 2) + "," +
-         onFace(row.LevelA) + "," + onFace(row.LevelB) + "\n";
+         onFace(row.LevelA) + "," + onFace(row.LevelB) + "," + CsvNumber(row.Correlation, 2) + "\n";
 }
 
 }  // namespace ppm

@@ -14,23 +14,30 @@
 namespace ppm {
 
 // A few lines: the file, the choices, then one row per dial, then the file's loudness, a line per
-// figure; one decimal, an en dash for a silent dial's levels and for a loudness figure left
-// undefined.
+// figure, then for a file of two channels or more its correlation, a line per figure; one
+// decimal, an en dash for a silent dial's levels, for a loudness figure left undefined and for
+// the correlation of a file that never had one.
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result);
+// The table's lines that say how the file was metered: the meter (other than the BBC's), its
+// ballistics (meteredCopy: on a 48 kHz copy), the alignment level and what the lamps look at.
+std::string ChoicesTable(const AnalysisSettings& settings, bool meteredCopy);
 
 // {"file", "rate", "frames", "ballistics", "calibration_db", "lamps", "dials": [{"name",
 // "sample_peak_dbfs", "true_peak_dbtp", "ppm_max_db", "ppm_max_mark", "overs"}, ...], "loudness":
-// {"integrated_lufs", "range_lu", "momentary_max_lufs", "short_term_max_lufs", "true_peak_dbtp"}}
-// on one line, with null for a level of silence and for a loudness figure left undefined. file is
-// in UTF-8.
+// {"integrated_lufs", "range_lu", "momentary_max_lufs", "short_term_max_lufs", "true_peak_dbtp"},
+// "correlation": {"lowest", "share_below_0", "share_below_minus_0_5", "longest_below_0_start_s",
+// "longest_below_0_s"}} on one line, with null for a level of silence, for a loudness figure left
+// undefined and for a correlation figure of a file that never had one (silent, or mono), and for
+// the start of a longest stretch below 0 that the file does not have. file is in UTF-8.
 std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& result);
 
 // The trace's first line, naming the columns.
 std::string TraceHeader();
 // One row: time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,momentary_lufs,short_term_lufs,face_a,
-// face_b; readings in dB relative to the alignment mark at calibrationDb, -inf for silence; lamps
-// 1 lit, 0 dark; the loudness windows empty where undefined; each reading on the face's own scale
-// (the BBC's mark number, the scale's dB, VU), empty for silence.
+// face_b,correlation; readings in dB relative to the alignment mark at calibrationDb, -inf for
+// silence; lamps 1 lit, 0 dark; the loudness windows empty where undefined; each reading on the
+// face's own scale (the BBC's mark number, the scale's dB, VU), empty for silence; the
+// correlation empty where undefined.
 std::string TraceLine(const TraceRow& row, double calibrationDb, const Face& face = BbcFace());
 
 }  // namespace ppm

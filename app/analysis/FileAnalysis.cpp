@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/analysis/AnalysisError.h"
 #include "app/analysis/BufferAssembler.h"
+#include "app/analysis/FileCorrelation.h"
 #include "app/analysis/FileLoudness.h"
 #include "app/analysis/RateConverter.h"
 #include "app/analysis/SoundFileReader.h"
@@ -58,7 +60,8 @@ class NeedleWatch {
     Peaks.push_back(BufferPeak{FileBuffers, std::max(reading.TruePeakA, reading.TruePeakB)});
   }
 
-  void Add(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) {
+  void Add(const DialLevelsReading& reading, const CorrelationReading& correlation,
+           std::array<DialSummary, 2>& dials) {
     const LampActions actions =
         UpdateOverIndicator(Hold, reading.Dials.LampLevelA, reading.Dials.LampLevelB);
     StepLamp(actions.Left, LitA, dials[0]);
@@ -66,6 +69,7 @@ class NeedleWatch {
     dials[0].HighestLevel = std::max(dials[0].HighestLevel, reading.Dials.LevelA);
     dials[1].HighestLevel = std::max(dials[1].HighestLevel, reading.Dials.LevelB);
     Last = reading;
+    LastCorrelation = correlation.Figure;
     ++Buffers;
     // Rows whose 12.5 ms end within this buffer: row n ends at (n + 1) / 80 s, the buffer at
     // Buffers * 600 / rate s.
@@ -104,7 +108,7 @@ class NeedleWatch {
     }
     Trace(TraceRow{static_cast<double>(NextRow) / static_cast<double>(RowsPerSecond),
                    Last.Dials.LevelA, Last.Dials.LevelB, LitA, LitB, windows.MomentaryLufs,
-                   windows.ShortTermLufs, truePeak});
+                   windows.ShortTermLufs, LastCorrelation, truePeak});
   }
 
   struct BufferPeak {
@@ -120,6 +124,7 @@ class NeedleWatch {
   bool LitA = false;  // the lamps as drawn: dark until an action lights them
   bool LitB = false;
   DialLevelsReading Last;
+  std::optional<double> LastCorrelation;
   std::int64_t Buffers = 0;
   std::int64_t NextRow = 0;
   std::int64_t FileBuffers = 0;
@@ -159,27 +164,37 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
                         trace ? RowsPerSecond : std::int64_t{0});
   NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, SampleRate{fileRate},
                       trace, loudness);
+  // The correlation of the file's own buffers; a mono file has none.
+  const bool twoChannels = result.Channels >= 2;
+  FileCorrelation correlation(SampleRate{fileRate}, twoChannels);
   // Each buffer decoded once, as the live meter's cycle decodes it.
   FrameBlock fileBlock(2, SampleRate{fileRate});
   BufferAssembler fileBuffers([&](BufferAssembler::Block block) {
     fileBlock.Decode16Bit(block);
     const DialLevelsReading reading = fileLevels.Process(fileBlock, settings.Dials, divisor);
+    const CorrelationReading figure = correlation.Add(fileBlock);
     AddPeaks(reading, result.Dials);
     needles.AddTruePeak(reading);
-    if (!result.MeteredCopy) needles.Add(reading, result.Dials);
+    if (!result.MeteredCopy) needles.Add(reading, figure, result.Dials);
   });
 
   std::unique_ptr<RateConverter> converter;
   std::unique_ptr<DialLevels> copyLevels;
+  // The trace's correlation where the needles meter the copy: the meter's after each of its
+  // buffers, as the needles' readings are.
+  std::unique_ptr<StereoCorrelation> copyCorrelation;
   if (result.MeteredCopy) {
     converter = std::make_unique<RateConverter>(fileRate, MeterRate.FramesPerSecond);
     copyLevels = std::make_unique<DialLevels>(MeterRate, table, settings.Needles);
     copyLevels->SetOverLamps(settings.Lamps);
+    if (trace && twoChannels) copyCorrelation = std::make_unique<StereoCorrelation>(MeterRate);
   }
   FrameBlock copyBlock(2, MeterRate);
   BufferAssembler copyBuffers([&](BufferAssembler::Block block) {
     copyBlock.Decode16Bit(block);
-    needles.Add(copyLevels->Process(copyBlock, settings.Dials, divisor), result.Dials);
+    needles.Add(copyLevels->Process(copyBlock, settings.Dials, divisor),
+                copyCorrelation ? copyCorrelation->Process(copyBlock) : CorrelationReading{},
+                result.Dials);
   });
 
   std::vector<float> stereo(2 * ReadFrames);
@@ -194,6 +209,7 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   }
   // Of the file's frames alone, the true peak's tail included: no padding.
   result.Loudness = loudness.Finish();
+  result.Blocks = loudness.Blocks();
   // A last partial buffer is metered padded with silence, as a recording that stopped there.
   fileBuffers.Finish();
   // The true peaks of the file's last milliseconds, still in the oversampling's filter.
@@ -207,6 +223,7 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   needles.Finish();
 
   result.Frames = fileBuffers.Frames();
+  result.Correlation = correlation.Finish(result.Frames);
   result.ClippedSamples = fileBuffers.ClippedSamples();
   result.ClippedCopySamples = copyBuffers.ClippedSamples();
   return result;

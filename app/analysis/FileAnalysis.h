@@ -10,7 +10,7 @@
 // are those of the file's own samples.
 //
 // Beside the dials, the file's loudness after EBU R 128, of the file's own frames as floats at its
-// own rate (see FileLoudness).
+// own rate (see FileLoudness), and the stereo correlation of its own buffers (see FileCorrelation).
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "app/analysis/FileCorrelation.h"
 #include "core/Ballistics.h"
 #include "core/DialMode.h"
 #include "meter/levels/DialLevels.h"
@@ -54,13 +55,19 @@ struct AnalysisResult {
   // The whole file's loudness: integrated, range, the highest momentary and short-term values
   // and the true peak (the momentary and short-term fields hold the file's last windows).
   LoudnessReading Loudness;
+  // The stereo correlation over the whole file: empty figures for a mono file.
+  CorrelationSummary Correlation;
+  // Its 400 ms gating blocks, for the loudness of several files gated as one programme.
+  GatedBlocks Blocks{LoudnessHistory::Exact};
 };
 
 // One row of the trace every 12.5 ms of the file's time. A row holds the needles' readings and
 // the lamps as they stand after the buffer in which the row's time falls (the first buffer that
 // ends at or after it); at 48 kHz that is one row per buffer. Rows go on to the end of the last
 // buffer, the file's end rounded up to whole buffers. The loudness windows are those at the row's
-// time itself, of the file's own frames (for a row past the file's end, at its end).
+// time itself, of the file's own frames (for a row past the file's end, at its end). The
+// correlation is the meter's after the same buffer as the needles: of the 48 kHz copy where the
+// needles meter one, of the file's own buffers otherwise.
 struct TraceRow {
   double Seconds = 0.0;  // the row's time: the end of its 12.5 ms
   double LevelA = 0.0;   // each needle's reading, 32768 full scale
@@ -69,6 +76,7 @@ struct TraceRow {
   bool LampB = false;
   std::optional<double> MomentaryLufs;  // empty where undefined
   std::optional<double> ShortTermLufs;
+  std::optional<double> Correlation;    // -1 to +1; empty where undefined and for a mono file
   // The largest true peak of both dials' signals in the file's own buffers that begin before the
   // row's time and came in no earlier row, 1.0 full scale; 0 for none. The true peak of the
   // file's last frames, which the oversampling gives only at its end, comes in no row.

@@ -44,6 +44,8 @@ class FileLoudness {
   void Add(std::span<const float> stereo);
   // After the file's last frame: the whole file's figures, the true peak's tail included.
   LoudnessReading Finish();
+  // The gating blocks of the whole file, for the loudness of several files gated as one.
+  const GatedBlocks& Blocks() const { return Programme.Gated(); }
 
   // Row n's windows (rows count from 1, and are asked for in order): as of the end of the row,
   // the frames wholly before that moment; a row that ends after the file's last frame gets the

@@ -40,4 +40,15 @@ LoudnessPicture PictureOfAnalysis(const std::string& fileName, const AnalysisRes
   return picture;
 }
 
+void AddDelivery(LoudnessPicture& picture, const DeliveryLimits& limits,
+                 const DeliveryVerdict& verdict) {
+  picture.Band = TargetBand{limits.TargetLufs, limits.ToleranceLu};
+  picture.TruePeakLimitDbtp = limits.MaxTruePeakDbtp;
+  std::string text = limits.Name + (verdict.Passed ? ": pass" : ": fail");
+  for (std::size_t i = 0; i < verdict.Reasons.size(); ++i) {
+    text += (i == 0 ? ": " : "; ") + verdict.Reasons[i];
+  }
+  picture.Verdict = text;
+}
+
 }  // namespace ppm

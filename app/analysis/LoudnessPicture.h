@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis/DeliveryLimits.h"
 #include "app/analysis/FileAnalysis.h"
 #include "app/analysis/LoudnessTimeline.h"
 
@@ -57,5 +58,10 @@ struct LoudnessPicture {
 // frames hold it.
 LoudnessPicture PictureOfAnalysis(const std::string& fileName, const AnalysisResult& result,
                                   const LoudnessTimeline& timeline);
+
+// The picture of a file judged against delivery limits: their band and true-peak ceiling, and
+// the verdict as "NAME: pass" or "NAME: fail: reason; reason".
+void AddDelivery(LoudnessPicture& picture, const DeliveryLimits& limits,
+                 const DeliveryVerdict& verdict);
 
 }  // namespace ppm

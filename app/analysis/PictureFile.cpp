@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/analysis/AnalysisError.h"
 #include "app/analysis/LoudnessPlot.h"
@@ -47,6 +48,20 @@ std::optional<PictureFormat> PictureFormatOf(std::string_view path) {
   if (endsWith(".png")) return PictureFormat::Png;
   if (endsWith(".svg")) return PictureFormat::Svg;
   return std::nullopt;
+}
+
+bool IsPictureFolder(std::string_view path) { return !path.empty() && path.back() == '/'; }
+
+PictureNames::PictureNames(std::string folder) : Folder(std::move(folder)) {}
+
+std::string PictureNames::PathFor(std::string_view file) {
+  std::string_view name = file.substr(file.find_last_of('/') + 1);
+  if (name.empty() || name == "-") name = "standard-input";
+  const std::size_t dot = name.find_last_of('.');
+  const std::string stem(dot == 0 || dot == std::string_view::npos ? name : name.substr(0, dot));
+  std::string picture = stem + ".png";
+  for (int n = 2; !Given.insert(picture).second; ++n) picture = stem + "-" + std::to_string(n) + ".png";
+  return Folder + picture;
 }
 
 void WriteLoudnessPicture(const LoudnessPicture& picture, const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,21 @@ enum class PictureFormat { Png, Svg };
 
 // By the name's ending, in any case: ".png" or ".svg"; nothing for any other.
 std::optional<PictureFormat> PictureFormatOf(std::string_view path);
+
+// A folder for the pictures of many files: a name ending in '/'.
+bool IsPictureFolder(std::string_view path);
+
+// Each file's picture in a folder of pictures: the file's name with .png for its ending; a name
+// given already in the run gets -2, -3... before the ending, in the order asked.
+class PictureNames {
+ public:
+  explicit PictureNames(std::string folder);
+  std::string PathFor(std::string_view file);
+
+ private:
+  std::string Folder;  // ending in '/'
+  std::set<std::string> Given;
+};
 
 // Draws picture into path, a PNG or an SVG by its ending; replaces a file of that name whole or
 // leaves it as it was. Throws AnalysisError "cannot write the picture to PATH: reason" when the

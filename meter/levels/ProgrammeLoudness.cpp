@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -60,6 +61,10 @@ ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
                              " frames per second: it needs at least " +
                              std::to_string(LowestFramesPerSecond));
   }
+  // libebur128 fills tables shared by every measurement in ebur128_init: measurements started on
+  // several threads at once (the file analysis's jobs) take turns here.
+  static std::mutex Starting;
+  std::unique_lock<std::mutex> turn(Starting);
   State state(ebur128_init(Channels, static_cast<unsigned long>(rate.FramesPerSecond),
                            EBUR128_MODE_M));
   if (!state) {
@@ -68,6 +73,7 @@ ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history)
                              " frames per second: libebur128 does not take that rate, or "
                              "memory ran out");
   }
+  turn.unlock();
   Meter = std::make_unique<Library>(Library{std::move(state)});
 }
 

@@ -38,6 +38,7 @@ struct TraceLine {
   std::optional<double> ShortTermLufs;
   std::optional<double> FaceA;  // on the face's own scale; nothing for silence
   std::optional<double> FaceB;
+  std::optional<double> Correlation;  // nothing where the field is empty
 };
 
 // The levels of one dial in --json; nothing where the JSON holds null.
@@ -50,6 +51,12 @@ struct JsonDial {
 // The file's loudness in --json; nothing where the JSON holds null.
 struct JsonLoudness {
   std::optional<double> IntegratedLufs, RangeLu, MomentaryMaxLufs, ShortTermMaxLufs, TruePeakDbtp;
+};
+
+// The file's correlation in --json; nothing where the JSON holds null.
+struct JsonCorrelation {
+  std::optional<double> Lowest, ShareBelowZero, ShareBelowMinusHalf, LongestBelowZeroStartSeconds,
+      LongestBelowZeroSeconds;
 };
 
 // Mark 6's level relative to mark 4 on the face: index 1626 against 653.
@@ -73,7 +80,8 @@ class AnalyseRunTest : public testing::Test {
 
   // ppm-meter with these arguments, with no display, no sound server that could answer, and the
   // settings of this test's own configuration folder.
-  ProgramRun Run(const QStringList& arguments) const {
+  // With input, the program's standard input is a pipe that carries it, then ends.
+  ProgramRun Run(const QStringList& arguments, const QByteArray* input = nullptr) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PULSE_SERVER"}) {
       environment.remove(QString::fromLatin1(name));
@@ -83,6 +91,11 @@ class AnalyseRunTest : public testing::Test {
     QProcess meter;
     meter.setProcessEnvironment(environment);
     meter.start(QStringLiteral(PPM_METER), arguments);
+    if (input != nullptr) {
+      meter.waitForStarted();
+      meter.write(*input);
+      meter.closeWriteChannel();
+    }
     ProgramRun run;
     if (!meter.waitForFinished(120000)) {
       ADD_FAILURE() << "still running";
@@ -109,23 +122,27 @@ class AnalyseRunTest : public testing::Test {
     EXPECT_TRUE(document.isObject()) << run.Output.toStdString();
     const QJsonObject object = document.object();
     for (const char* key :
-         {"file", "rate", "frames", "ballistics", "calibration_db", "dials", "loudness"}) {
+         {"file", "rate", "frames", "ballistics", "calibration_db", "dials", "loudness",
+          "correlation"}) {
       EXPECT_TRUE(object.contains(QLatin1String(key))) << key << " in " << run.Output.toStdString();
     }
     EXPECT_EQ(object.value(QStringLiteral("dials")).toArray().size(), 2);
     return object;
   }
 
+  // A number of a JSON object, nothing where it holds null; any other value fails the test.
+  static std::optional<double> Figure(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
+    if (value.isNull()) return std::nullopt;
+    return value.toDouble();
+  }
+
   // One dial of a JSON object: 0 left, 1 right.
   static JsonDial Dial(const QJsonObject& analysis, int dial) {
     const QJsonObject object =
         analysis.value(QStringLiteral("dials")).toArray().at(dial).toObject();
-    const auto level = [&object](const char* key) -> std::optional<double> {
-      const QJsonValue value = object.value(QLatin1String(key));
-      EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
-      if (value.isNull()) return std::nullopt;
-      return value.toDouble();
-    };
+    const auto level = [&object](const char* key) { return Figure(object, key); };
     JsonDial d;
     d.Name = object.value(QStringLiteral("name")).toString();
     d.SamplePeak = level("sample_peak_dbfs");
@@ -140,14 +157,20 @@ class AnalyseRunTest : public testing::Test {
   static JsonLoudness Loudness(const QJsonObject& analysis) {
     const QJsonObject object = analysis.value(QStringLiteral("loudness")).toObject();
     EXPECT_EQ(object.size(), 5);
-    const auto figure = [&object](const char* key) -> std::optional<double> {
-      const QJsonValue value = object.value(QLatin1String(key));
-      EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
-      if (value.isNull()) return std::nullopt;
-      return value.toDouble();
-    };
+    const auto figure = [&object](const char* key) { return Figure(object, key); };
     return JsonLoudness{figure("integrated_lufs"), figure("range_lu"), figure("momentary_max_lufs"),
                         figure("short_term_max_lufs"), figure("true_peak_dbtp")};
+  }
+
+  // The correlation of a JSON object.
+  static JsonCorrelation Correlation(const QJsonObject& analysis) {
+    EXPECT_TRUE(analysis.value(QStringLiteral("correlation")).isObject());
+    const QJsonObject object = analysis.value(QStringLiteral("correlation")).toObject();
+    EXPECT_EQ(object.size(), 5);
+    const auto figure = [&object](const char* key) { return Figure(object, key); };
+    return JsonCorrelation{figure("lowest"), figure("share_below_0"),
+                           figure("share_below_minus_0_5"), figure("longest_below_0_start_s"),
+                           figure("longest_below_0_s")};
   }
 
   // `--analyse path --trace` with more options, row by row after the header.
@@ -167,6 +190,8 @@ class AnalyseRunTest : public testing::Test {
                                QStringLiteral("face_b")};
     EXPECT_EQ(header.mid(0, expected.size()), expected) << header.join(QLatin1Char(',')).toStdString();
     if (header.mid(0, expected.size()) != expected) return {};
+    const qsizetype correlation = header.indexOf(QStringLiteral("correlation"));
+    EXPECT_GE(correlation, 0) << header.join(QLatin1Char(',')).toStdString();
     std::vector<TraceLine> rows;
     for (const QString& line : lines) {
       const QStringList fields = line.split(QLatin1Char(','));
@@ -185,7 +210,8 @@ class AnalyseRunTest : public testing::Test {
       TraceLine row{fields[0].toDouble(), reading(fields[1]), reading(fields[2]),
                     fields[3] == QLatin1String("1"), fields[4] == QLatin1String("1"),
                     optional(fields[5]), optional(fields[6]), optional(fields[7]),
-                    optional(fields[8])};
+                    optional(fields[8]),
+                    correlation >= 0 ? optional(fields[correlation]) : std::nullopt};
       rows.push_back(row);
     }
     return rows;

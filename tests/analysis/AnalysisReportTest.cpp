@@ -153,6 +153,68 @@ TEST(AnalysisJson, AFigureNoNumberStatesIsNull) {
   EXPECT_NE(json.find("\"range_lu\": 0.00,"), std::string::npos) << json;
 }
 
+// The correlation block under the loudness: the lowest figure signed as every figure either side
+// of zero is, the shares in per cent, the longest stretch below 0 and its start in seconds; the
+// dash for a file that never had a figure; nothing at all for a mono file, whose one channel has
+// nothing to correlate with.
+TEST(AnalysisTable, TheCorrelationBlockFollowsTheLoudnessForTwoChannelsOrMore) {
+  AnalysisResult result;
+  result.FramesPerSecond = 48000;
+  result.Channels = 2;
+  result.Correlation = {-0.9865, 0.2884, 0.212, 2.2, 1.5};
+  const std::vector<std::string> lines = Lines(TableReport(AnalysisSettings{}, result));
+  ASSERT_GE(lines.size(), 6U);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+            (std::vector<std::string>{"",
+                                      "Correlation, both channels",
+                                      "Lowest                -1.0",
+                                      "Below 0               28.8 % of the time",
+                                      "Below -0.5            21.2 % of the time",
+                                      "Longest below 0        1.5 s from 2.2 s"}));
+
+  result.Correlation = {0.36, 0.0, 0.0, std::nullopt, 0.0};
+  result.Channels = 6;
+  const std::string inPhase = TableReport(AnalysisSettings{}, result);
+  EXPECT_EQ(RowOf(inPhase, "Correlation"), "Correlation, channels 1 and 2 of 6");
+  EXPECT_EQ(RowOf(inPhase, "Lowest"), "Lowest                +0.4");
+  EXPECT_EQ(RowOf(inPhase, "Longest below 0"), "Longest below 0        0.0 s")
+      << "no stretch, no start";
+
+  result.Correlation = {};
+  const std::string silent = TableReport(AnalysisSettings{}, result);
+  for (const std::string label : {"Lowest", "Below 0", "Below -0.5", "Longest below 0"}) {
+    EXPECT_EQ(Cells(RowOf(silent, label)), (std::vector<std::string>{label, Dash})) << label;
+  }
+
+  result.Channels = 1;
+  const std::vector<std::string> mono = Lines(TableReport(AnalysisSettings{}, result));
+  EXPECT_EQ(CountOf(TableReport(AnalysisSettings{}, result), "Correlation"), 0);
+  EXPECT_TRUE(mono.back().starts_with("True peak")) << mono.back();
+}
+
+TEST(AnalysisJson, TheCorrelationIsAnObjectAfterTheLoudnessWithNullWhereUndefined) {
+  AnalysisResult result;
+  result.Correlation = {-0.9865, 0.2884, 0.212, 2.2, 1.5};
+  const std::string json = JsonReport(AnalysisSettings{}, result);
+  EXPECT_TRUE(json.ends_with(
+      "\"true_peak_dbtp\": null}, \"correlation\": {\"lowest\": -0.99, \"share_below_0\": 0.29, "
+      "\"share_below_minus_0_5\": 0.21, \"longest_below_0_start_s\": 2.20, "
+      "\"longest_below_0_s\": 1.50}}\n"))
+      << json;
+  result.Correlation = {1.0, 0.0, 0.0, std::nullopt, 0.0};
+  EXPECT_NE(JsonReport(AnalysisSettings{}, result)
+                .find("{\"lowest\": 1.00, \"share_below_0\": 0.00, "
+                      "\"share_below_minus_0_5\": 0.00, \"longest_below_0_start_s\": null, "
+                      "\"longest_below_0_s\": 0.00}"),
+            std::string::npos);
+  result.Correlation = {};
+  EXPECT_NE(JsonReport(AnalysisSettings{}, result)
+                .find("{\"lowest\": null, \"share_below_0\": null, "
+                      "\"share_below_minus_0_5\": null, \"longest_below_0_start_s\": null, "
+                      "\"longest_below_0_s\": null}"),
+            std::string::npos);
+}
+
 TEST(AnalysisTrace, ARowIsPlainNumbersWithEmptyFieldsWhereUndefined) {
   TraceRow row;
   row.Seconds = 0.0125;
@@ -160,11 +222,15 @@ TEST(AnalysisTrace, ARowIsPlainNumbersWithEmptyFieldsWhereUndefined) {
   row.LevelB = 0.0;
   row.LampA = true;
   row.MomentaryLufs = -0.004;
-  EXPECT_EQ(TraceLine(row, -12.0), "0.0125,12.00,-inf,1,0,0.00,,7.00,\n")
+  EXPECT_EQ(TraceLine(row, -12.0), "0.0125,12.00,-inf,1,0,0.00,,7.00,,\n")
       << "12 dB over mark 4 reads mark 7; silence no mark";
   row.LevelB = 32768.0 / 2;  // 6.02 dB below full scale
-  EXPECT_EQ(TraceLine(row, -12.0, VuFace()), "0.0125,12.00,5.98,1,0,0.00,,12.00,5.98\n")
+  EXPECT_EQ(TraceLine(row, -12.0, VuFace()), "0.0125,12.00,5.98,1,0,0.00,,12.00,5.98,\n")
       << "the VU face reads in dB relative to 0 VU";
+  row.Correlation = -0.004;
+  EXPECT_TRUE(TraceLine(row, -12.0).ends_with(",0.00\n")) << "no sign on a figure shown as zero";
+  row.Correlation = -0.987;
+  EXPECT_TRUE(TraceLine(row, -12.0).ends_with(",-0.99\n"));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ inline QString Binary(const char* path) { return QString::fromUtf8(path); }
 
 // The settings dialog's buttons at its foot, their centres in the dialog's own area: "OK" and
 // "Exit program".
-inline const QPoint DialogOkCentre(217 + 32, 538 + 12);
-inline const QPoint DialogExitCentre(48 + 40, 538 + 12);
+inline const QPoint DialogOkCentre(217 + 32, 562 + 12);
+inline const QPoint DialogExitCentre(48 + 40, 562 + 12);
 
 // Runs a short command and answers its standard output; fails the test when it fails.
 inline QString RunCommand(const QString& program, const QStringList& arguments,
