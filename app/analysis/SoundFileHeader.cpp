@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/analysis/SoundFileOpen.h"
 #include "core/FigureText.h"
 
 namespace ppm {
@@ -77,11 +78,8 @@ SoundFileHeader ReadSoundFileHeader(const std::string& path) {
   }
   header.Readable = true;
   SF_INFO info{};
-  SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-  if (sound == nullptr) {
-    header.Reason = sf_strerror(nullptr);
-    return header;
-  }
+  SNDFILE* sound = OpenSoundFile(path, info, header.Reason);
+  if (sound == nullptr) return header;
   sf_close(sound);
   header.Known = true;
   header.FramesPerSecond = info.samplerate;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "app/analysis/AnalysisError.h"
+#include "app/analysis/SoundFileOpen.h"
 
 namespace ppm {
 
 struct SoundFileReader::File {
-  explicit File(const std::string& path) : Handle(sf_open(path.c_str(), SFM_READ, &Info)) {}
+  explicit File(const std::string& path) : Handle(OpenSoundFile(path, Info, Reason)) {}
   ~File() {
     if (Handle != nullptr) sf_close(Handle);
   }
@@ -18,14 +19,14 @@ struct SoundFileReader::File {
   File& operator=(const File&) = delete;
 
   SF_INFO Info{};
+  std::string Reason;  // why it could not be opened
   SNDFILE* Handle;
   std::vector<float> Interleaved;  // one read's frames in all the file's channels
 };
 
 SoundFileReader::SoundFileReader(const std::string& path)
     : Sound(std::make_unique<File>(path)), Path(path) {
-  // With no file, libsndfile keeps the reason for the next open that failed.
-  if (Sound->Handle == nullptr) throw AnalysisError(path + ": " + sf_strerror(nullptr));
+  if (Sound->Handle == nullptr) throw AnalysisError(path + ": " + Sound->Reason);
   Rate = Sound->Info.samplerate;
   ChannelCount = Sound->Info.channels;
   // Integer samples are read as float divided by 32768 (libsndfile's default), so a 16-bit file's
