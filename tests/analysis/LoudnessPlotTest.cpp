@@ -225,6 +225,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PeakCase{"At44kItself", "44100", Ballistics::IecIIa}),
     [](const testing::TestParamInfo<PeakCase>& info) { return std::string(info.param.Name); });
 
+TEST(PictureNames, EachFileGetsItsOwnPngInTheFolderInTheOrderAsked) {
+  PictureNames names("pictures/");
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"in/a.wav", "pictures/a.png"},
+      {"in/sub/a.flac", "pictures/a-2.png"},  // the same name again
+      {"a.ogg", "pictures/a-3.png"},
+      {"in/b.c.wav", "pictures/b.c.png"},  // the last ending goes
+      {"in/.hidden", "pictures/.hidden.png"},  // a name that is all ending keeps it
+      {"in/noending", "pictures/noending.png"},
+      {"-", "pictures/standard-input.png"},
+  };
+  for (const auto& [file, picture] : cases) EXPECT_EQ(names.PathFor(file), picture) << file;
+}
+
 TEST_F(LoudnessPlotTest, APictureThatCannotBeWrittenSaysWhereAndWhy) {
   const LoudnessPicture picture = Step();
   const std::string notAFolder = PathOf("step.wav") + "/picture.png";

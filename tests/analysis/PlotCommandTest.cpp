@@ -1,7 +1,9 @@
-// `ppm-meter --analyse FILE --plot PICTURE` as a user runs it, without a display: the picture
-// beside an unchanged report, as a PNG of 1200 x 500 or as an SVG with the file's name, and a
-// picture that cannot be written: its line, exit status 1.
+// `ppm-meter --analyse PATH... --plot PICTURE` as a user runs it, without a display: the picture
+// beside an unchanged report, as a PNG of 1200 x 500 or as an SVG with the file's name and its
+// verdict; a PNG of each file of a folder; a picture that cannot be written: its line, exit
+// status 1.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSize>
 #include <QString>
@@ -69,6 +71,71 @@ TEST_F(PlotCommand, AnSvgWithTheFilesNameBesideATrace) {
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(title, tone);
+}
+
+// The title an SVG picture holds.
+QString SvgTitle(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  QXmlStreamReader xml(&file);
+  QString title;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("title")) {
+      title = xml.readElementText();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return title;
+}
+
+TEST_F(PlotCommand, AJudgedFilesPictureCarriesItsVerdict) {
+  // 4 s at -23 LUFS and half a second at -1: loud, with its true peak at the ceiling.
+  const QString tone = Tone();
+  const QString picture = PathOf(QStringLiteral("tone.svg"));
+  const ProgramRun run =
+      Run({Analyse, tone, QStringLiteral("--spec"), QStringLiteral("ebu-r128"), Plot, picture});
+  EXPECT_EQ(run.ExitStatus, 3) << run.Errors.toStdString();
+  const QString title = SvgTitle(picture);
+  EXPECT_TRUE(title.startsWith(tone + QStringLiteral(": ebu-r128: fail: integrated ")))
+      << title.toStdString();
+  EXPECT_TRUE(title.endsWith(QStringLiteral(" LU loud"))) << title.toStdString();
+}
+
+TEST_F(PlotCommand, AFolderRunDrawsEachReadableFileIntoTheFolderOfPictures) {
+  ASSERT_TRUE(QDir(PathOf(QString())).mkpath(QStringLiteral("in/sub")));
+  Sound(QStringLiteral("in/a.wav"), {QStringLiteral("sine:1000:-23:1")});
+  Sound(QStringLiteral("in/sub/a.wav"), {QStringLiteral("sine:1000:-20:1")});
+  Sound(QStringLiteral("in/b.flac"), {QStringLiteral("--format"), QStringLiteral("flac"),
+                                      QStringLiteral("sine:1000:-30:1")});
+  const QString pictures = PathOf(QStringLiteral("pictures")) + QLatin1Char('/');
+  const ProgramRun run = Run({Analyse, PathOf(QStringLiteral("in")), PathOf(QStringLiteral("missing.wav")),
+                              QStringLiteral("--json"), Plot, pictures});
+  // The missing file is named and sets the status; every other file has its picture, a file's
+  // name that comes again numbered, in the run's order.
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("missing.wav"))) << run.Errors.toStdString();
+  const QStringList drawn = QDir(pictures).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(drawn, (QStringList{QStringLiteral("a-2.png"), QStringLiteral("a.png"),
+                                QStringLiteral("b.png")}));
+  for (const QString& name : drawn) {
+    QFile file(pictures + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PngSize(file.readAll()), QSize(1200, 500)) << name.toStdString();
+  }
+  // The JSON Lines are those of a run without pictures.
+  const ProgramRun plain = Run({Analyse, PathOf(QStringLiteral("in")),
+                                PathOf(QStringLiteral("missing.wav")), QStringLiteral("--json")});
+  EXPECT_EQ(run.Output.toStdString(), plain.Output.toStdString());
+}
+
+TEST_F(PlotCommand, AFolderWithOnePicturesFileIsAUsageError) {
+  ASSERT_TRUE(QDir(PathOf(QString())).mkpath(QStringLiteral("in")));
+  Sound(QStringLiteral("in/a.wav"), {QStringLiteral("sine:1000:-23:1")});
+  const ProgramRun run = Run({Analyse, PathOf(QStringLiteral("in")), Plot, PathOf(QStringLiteral("a.png"))});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.Errors, QStringLiteral("ppm-meter: %1 is a folder: --plot FILE draws one file; give a "
+                                       "folder ending in / for a picture of each.\n")
+                            .arg(PathOf(QStringLiteral("in"))));
 }
 
 struct UnwritableCase {
