@@ -98,20 +98,20 @@ void TruncationNote(const std::string& path, const std::string& truncation) {
   if (!truncation.empty()) Note(path + ": " + truncation + "; analysed as far as it goes.");
 }
 
-// The picture of a file metered, judged when verdict is given; false after saying why it could
-// not be written.
-bool WritePicture(const std::string& file, const AnalysisResult& result,
-                  const LoudnessTimeline& timeline, const std::optional<DeliveryLimits>& limits,
-                  const std::optional<DeliveryVerdict>& verdict, const std::string& path) {
+// Writes the picture of a file metered, judged when verdict is given; answers why it could not be
+// written, or an empty text. Any thread's, once a PictureApplication exists.
+std::string PictureProblem(const std::string& file, const AnalysisResult& result,
+                           const LoudnessTimeline& timeline,
+                           const std::optional<DeliveryLimits>& limits,
+                           const std::optional<DeliveryVerdict>& verdict, const std::string& path) {
   LoudnessPicture picture = PictureOfAnalysis(file, result, timeline);
   if (limits && verdict) AddDelivery(picture, *limits, *verdict);
   try {
     WriteLoudnessPicture(picture, path);
   } catch (const AnalysisError& error) {
-    Note(error.what());
-    return false;
+    return error.what();
   }
-  return true;
+  return {};
 }
 
 // The exit status of a run: 1 when a file could not be metered, else 3 when one fails the
@@ -131,7 +131,9 @@ bool DrawOnePicture(const AnalysisRequest& request, const std::string& file,
     path = PictureNames(path).PathFor(file);
   }
   const PictureApplication drawing;
-  return WritePicture(file, result, timeline, request.Delivery, verdict, path);
+  const std::string problem = PictureProblem(file, result, timeline, request.Delivery, verdict, path);
+  if (!problem.empty()) Note(problem);
+  return problem.empty();
 }
 
 // One file given: its report as it has always been, with the verdict after it under limits.
@@ -191,7 +193,7 @@ int RunOneFile(const AnalysisRequest& request, const QString& instance) {
                       VerdictTable(*request.Delivery, verdict)) && written;
     }
     if (request.Output == AnalysisOutput::Csv) {
-      FileOutcome outcome{settings.File, FileOutcome::Kind::Analysed, result, {}, truncation, {}};
+      FileOutcome outcome{settings.File, FileOutcome::Kind::Analysed, result, {}, truncation, {}, {}};
       written = Write(BatchCsvHeader() + BatchCsvRow(settings, outcome, verdict)) && written;
     }
     if (std::fflush(stdout) != 0 || !written) {
@@ -202,7 +204,7 @@ int RunOneFile(const AnalysisRequest& request, const QString& instance) {
     return verdict.Passed ? 0 : 3;
   }
   if (request.Output == AnalysisOutput::Csv) {
-    FileOutcome outcome{settings.File, FileOutcome::Kind::Analysed, result, {}, truncation, {}};
+    FileOutcome outcome{settings.File, FileOutcome::Kind::Analysed, result, {}, truncation, {}, {}};
     written = Write(BatchCsvHeader() + BatchCsvRow(settings, outcome, std::nullopt)) && written;
   }
   if (request.Output == AnalysisOutput::Json)
@@ -252,14 +254,25 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
     written = Write(BatchTableHead(settings, request.Delivery));
   if (request.Output == AnalysisOutput::Csv) written = Write(BatchCsvHeader());
   BatchSummary summary;
-  // The pictures are drawn here, on the calling thread, as each file's report is written.
+  // Each file's picture is drawn on its job, named in the entries' order beforehand.
   std::optional<PictureApplication> drawing;
-  std::optional<PictureNames> pictureNames;
+  std::vector<std::string> picturePaths;
   bool picturesWritten = true;
+  AfterMetering draw;
   if (pictures) {
     QDir().mkpath(QString::fromStdString(request.PicturePath));
     drawing.emplace();
-    pictureNames.emplace(request.PicturePath);
+    PictureNames names(request.PicturePath);
+    for (const AnalysisEntry& entry : paths.Entries) picturePaths.push_back(names.PathFor(entry.Path));
+    draw = [&request, &picturePaths](std::size_t index, FileOutcome& outcome) {
+      if (outcome.What != FileOutcome::Kind::Analysed || !outcome.Timeline) return;
+      std::optional<DeliveryVerdict> verdict;
+      if (request.Delivery) {
+        verdict = JudgeDelivery(*request.Delivery, outcome.Result.Loudness, outcome.Truncation);
+      }
+      outcome.PictureProblem = PictureProblem(outcome.Path, outcome.Result, *outcome.Timeline,
+                                              request.Delivery, verdict, picturePaths[index]);
+    };
   }
   // The files' gating blocks as one programme's, in bins: the same memory however many files.
   GatedBlocks album(LoudnessHistory::Histogram);
@@ -284,11 +297,9 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
         verdict = JudgeDelivery(*request.Delivery, outcome.Result.Loudness, outcome.Truncation);
         ++(verdict->Passed ? summary.Passed : summary.Failed);
       }
-      if (pictureNames && outcome.Timeline) {
-        picturesWritten = WritePicture(outcome.Path, outcome.Result, *outcome.Timeline,
-                                       request.Delivery, verdict,
-                                       pictureNames->PathFor(outcome.Path)) &&
-                          picturesWritten;
+      if (!outcome.PictureProblem.empty()) {
+        Note(outcome.PictureProblem);
+        picturesWritten = false;
       }
     }
     std::string text;
@@ -301,7 +312,7 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
   AnalyseEntries(paths.Entries, settings, request.Jobs.value_or(UsableProcessors()), report,
                  terminal ? std::function<void(const Progress&)>(progress)
                           : std::function<void(const Progress&)>(),
-                 pictures);
+                 draw);
   wipe();
   summary.IntegratedLufs = album.IntegratedLufs();
   if (request.Output == AnalysisOutput::Table) written = Write(BatchTableSummary(summary)) && written;

@@ -82,11 +82,12 @@ int UsableProcessors() {
 
 void AnalyseEntries(const std::vector<AnalysisEntry>& entries, const AnalysisSettings& settings,
                     int jobs, const std::function<void(FileOutcome&)>& inOrder,
-                    const std::function<void(const Progress&)>& progress, bool timelines) {
+                    const std::function<void(const Progress&)>& progress,
+                    const AfterMetering& after) {
   Shared shared;
   shared.Outcomes.resize(entries.size());
   shared.Started.resize(entries.size());
-  const auto work = [&shared, &entries, &settings, timelines] {
+  const auto work = [&shared, &entries, &settings, &after] {
     for (;;) {
       std::size_t index = 0;
       Clock::time_point start;
@@ -97,7 +98,11 @@ void AnalyseEntries(const std::vector<AnalysisEntry>& entries, const AnalysisSet
         start = Clock::now();
         shared.Started[index] = start;
       }
-      FileOutcome outcome = Meter(entries[index], settings, timelines);
+      FileOutcome outcome = Meter(entries[index], settings, static_cast<bool>(after));
+      if (after) {
+        after(index, outcome);
+        outcome.Timeline.reset();
+      }
       {
         const std::lock_guard<std::mutex> hold(shared.Lock);
         shared.Outcomes[index] = std::move(outcome);

@@ -3,6 +3,7 @@
 // time (so that a job holds one file's analysis, whatever its length), and handed back to the
 // calling thread in the order given, whichever finishes first. No Qt.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,9 +28,14 @@ struct FileOutcome {
   AnalysisResult Result;
   std::string Problem;
   std::string Truncation;  // how the file falls short of its header, or empty
-  // The file's loudness over time for its picture, when the run draws pictures.
+  // The file's loudness over time for its picture, for the work after the metering.
   std::optional<LoudnessTimeline> Timeline;
+  std::string PictureProblem;  // why the file's picture could not be written, or empty
 };
+
+// What the jobs do with each file after metering it, on the file's worker thread: its index among
+// the entries and its outcome, whose Timeline is filled for it and dropped after it.
+using AfterMetering = std::function<void(std::size_t, FileOutcome&)>;
 
 // The processors this process may run on (its affinity), at least 1.
 int UsableProcessors();
@@ -37,10 +43,10 @@ int UsableProcessors();
 // Meters every entry with these settings (their File set to each entry's path) on jobs worker
 // threads. inOrder gets each outcome on the calling thread, in the entries' order; progress, when
 // given, gets a reading about every 200 ms while the files are metered, on the calling thread.
-// timelines: each analysed file's outcome carries its loudness over time.
+// after, when given, runs on the workers, several at once.
 void AnalyseEntries(const std::vector<AnalysisEntry>& entries, const AnalysisSettings& settings,
                     int jobs, const std::function<void(FileOutcome&)>& inOrder,
                     const std::function<void(const Progress&)>& progress = {},
-                    bool timelines = false);
+                    const AfterMetering& after = {});
 
 }  // namespace ppm
