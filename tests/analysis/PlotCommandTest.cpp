@@ -39,6 +39,21 @@ QSize PngSize(const QByteArray& png) {
   return QSize(word(16), word(20));
 }
 
+// The title an SVG picture holds.
+QString SvgTitle(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  QXmlStreamReader xml(&file);
+  QString title;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("title")) {
+      title = xml.readElementText();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return title;
+}
+
 TEST_F(PlotCommand, APngBesideTheSameReport) {
   const QString tone = Tone();
   const ProgramRun plain = Run({Analyse, tone, QStringLiteral("--json")});
@@ -60,32 +75,7 @@ TEST_F(PlotCommand, AnSvgWithTheFilesNameBesideATrace) {
   EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.toStdString();
   // Every row of the trace still comes: 4.5 s of 12.5 ms rows and the header.
   EXPECT_EQ(run.Output.count(QLatin1Char('\n')), 361);
-  QFile file(picture);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QXmlStreamReader xml(&file);
-  QString title;
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("title")) {
-      title = xml.readElementText();
-    }
-  }
-  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  EXPECT_EQ(title, tone);
-}
-
-// The title an SVG picture holds.
-QString SvgTitle(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-  QXmlStreamReader xml(&file);
-  QString title;
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("title")) {
-      title = xml.readElementText();
-    }
-  }
-  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  return title;
+  EXPECT_EQ(SvgTitle(picture), tone);
 }
 
 TEST_F(PlotCommand, AJudgedFilesPictureCarriesItsVerdict) {
