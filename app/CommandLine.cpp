@@ -198,7 +198,10 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (!analyse) return {};
   if (sourceChosen) return QStringLiteral("--analyse meters a file, not a sound source.");
   const QStringList files = parser.values(options.File);
-  if (files.size() > 1) return QStringLiteral("--analyse takes one file at a time.");
+  if (files.size() > 1) {
+    return QStringLiteral(
+        "--analyse is given once, its files and folders after it: --analyse A B.");
+  }
   if (files.first().isEmpty()) return QStringLiteral("--analyse needs a sound file.");
   // The other files and folders follow the first: --analyse A B C.
   for (const QString& path : QStringList{files.first()} + parser.positionalArguments()) {

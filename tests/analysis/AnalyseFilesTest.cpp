@@ -328,10 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {Analyse, QString()},
                     2,
                     QStringLiteral("ppm-meter: --analyse needs a sound file.\n")},
-        FailureCase{"TwoFiles",
+        FailureCase{"TwiceGiven",
                     {Analyse, QStringLiteral("FILE"), Analyse, QStringLiteral("FILE")},
                     2,
-                    QStringLiteral("ppm-meter: --analyse takes one file at a time.\n")},
+                    QStringLiteral("ppm-meter: --analyse is given once, its files and folders "
+                                   "after it: --analyse A B.\n")},
         FailureCase{"UnknownBallistics",
                     {Analyse, QStringLiteral("FILE"), QStringLiteral("--ballistics"),
                      QStringLiteral("fast")},

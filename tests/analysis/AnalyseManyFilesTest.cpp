@@ -3,6 +3,7 @@
 // jobs, the JSON Lines and CSV, and the loudness of all files gated as one programme.
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <cmath>
 
@@ -20,6 +21,8 @@ struct VerdictCase {
   double CrestDbfs;
   QStringList Limits;
   int ExitStatus;
+  QStringList Segments = {};  // the file's sound where one tone does not set the figures
+  QString Reason = {};        // a failure's reason, in part
 };
 
 std::ostream& operator<<(std::ostream& os, const VerdictCase& c) { return os << c.Name; }
@@ -29,13 +32,35 @@ class Verdicts : public AnalyseRunTest, public testing::WithParamInterface<Verdi
 TEST_P(Verdicts, PassOrFailByTheLimit) {
   const VerdictCase& c = GetParam();
   const QString tone = Sound(QStringLiteral("tone.wav"),
-                             {QStringLiteral("sine:1000:%1:5").arg(c.CrestDbfs)});
+                             c.Segments.isEmpty()
+                                 ? QStringList{QStringLiteral("sine:1000:%1:5").arg(c.CrestDbfs)}
+                                 : c.Segments);
   const ProgramRun run = Run(QStringList{Analyse, tone, QStringLiteral("--json")} + c.Limits);
   EXPECT_EQ(run.ExitStatus, c.ExitStatus) << run.Errors.toStdString();
   const QJsonObject object = QJsonDocument::fromJson(run.Output.toUtf8()).object();
   EXPECT_EQ(object.value(QStringLiteral("verdict")).toString(),
             c.ExitStatus == 0 ? QStringLiteral("pass") : QStringLiteral("fail"));
-  EXPECT_EQ(object.value(QStringLiteral("reasons")).toArray().isEmpty(), c.ExitStatus == 0);
+  const QJsonArray reasons = object.value(QStringLiteral("reasons")).toArray();
+  EXPECT_EQ(reasons.isEmpty(), c.ExitStatus == 0) << run.Output.toStdString();
+  if (!c.Reason.isEmpty()) {
+    ASSERT_EQ(reasons.size(), 1) << run.Output.toStdString();
+    EXPECT_TRUE(reasons.at(0).toString().contains(c.Reason)) << run.Output.toStdString();
+  }
+  // The table of one file says the same.
+  const ProgramRun table = Run(QStringList{Analyse, tone} + c.Limits);
+  EXPECT_EQ(table.ExitStatus, c.ExitStatus);
+  EXPECT_TRUE(table.Output.contains(c.ExitStatus == 0 ? QStringLiteral("pass")
+                                                      : QStringLiteral("fail")))
+      << table.Output.toStdString();
+}
+
+const QStringList Ebu{QStringLiteral("--spec"), QStringLiteral("ebu-r128")};
+const QStringList EbuShort{QStringLiteral("--spec"), QStringLiteral("ebu-r128-s1")};
+QStringList House(const char* maxRange) {
+  return {QStringLiteral("--target"),        QStringLiteral("-23"),
+          QStringLiteral("--tolerance"),     QStringLiteral("5"),
+          QStringLiteral("--max-true-peak"), QStringLiteral("0"),
+          QStringLiteral("--max-lra"),       QString::fromLatin1(maxRange)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("1"), QStringLiteral("--max-true-peak"), QStringLiteral("-1")}, 0},
         VerdictCase{"HousePeakOutside", -0.9,
                     {QStringLiteral("--target"), QStringLiteral("-1.1"), QStringLiteral("--tolerance"),
-                     QStringLiteral("1"), QStringLiteral("--max-true-peak"), QStringLiteral("-1")}, 3}),
+                     QStringLiteral("1"), QStringLiteral("--max-true-peak"), QStringLiteral("-1")}, 3},
+        // EBU R 128's true peak of -1 dBTP: a programme at -23 LUFS with one cycle of 1 kHz
+        // (1 ms, which moves the integrated loudness by some 0.1 LU) crested at -1.1 or -0.9.
+        VerdictCase{"EbuPeakInside", 0, Ebu, 0,
+                    {QStringLiteral("sine:1000:-23:5"), QStringLiteral("sine:1000:-1.1:0.001"),
+                     QStringLiteral("sine:1000:-23:5")}},
+        VerdictCase{"EbuPeakOutside", 0, Ebu, 3,
+                    {QStringLiteral("sine:1000:-23:5"), QStringLiteral("sine:1000:-0.9:0.001"),
+                     QStringLiteral("sine:1000:-23:5")},
+                    QStringLiteral("true peak")},
+        // The short form's -23 LUFS within 0.5 LU, and its short-term maximum of -18 LUFS: 20 s
+        // at -25 then 3.2 s at -17.5 read -22.9 integrated, the short-term -17.5 (fails); at
+        // -18.2, -23.2 and -18.2 (passes).
+        VerdictCase{"ShortFormInside", -23.0, EbuShort, 0},
+        VerdictCase{"ShortFormQuiet", -23.6, EbuShort, 3, {}, QStringLiteral("integrated")},
+        VerdictCase{"ShortFormShortTermOutside", 0, EbuShort, 3,
+                    {QStringLiteral("sine:1000:-25:20"), QStringLiteral("sine:1000:-17.5:3.2")},
+                    QStringLiteral("short-term")},
+        VerdictCase{"ShortFormShortTermInside", 0, EbuShort, 0,
+                    {QStringLiteral("sine:1000:-25:20"), QStringLiteral("sine:1000:-18.2:3.2")}},
+        // A range of about 10 LU (10 s at -20, then 10 s at -30) against a house's 5 and 15.
+        VerdictCase{"HouseRangeOutside", 0, House("5"), 3,
+                    {QStringLiteral("sine:1000:-20:10"), QStringLiteral("sine:1000:-30:10")},
+                    QStringLiteral("range")},
+        VerdictCase{"HouseRangeInside", 0, House("15"), 0,
+                    {QStringLiteral("sine:1000:-20:10"), QStringLiteral("sine:1000:-30:10")}}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.Name); });
 
 class ManyFiles : public AnalyseRunTest {
