@@ -28,6 +28,7 @@
 
 #include "app/Unit2.h"
 #include "display/LoudnessStripLayout.h"
+#include "display/SurfaceLayout.h"
 #include "display/qt/QtMeterCanvas.h"
 #include "meter/RunningMeter.h"
 
@@ -98,8 +99,10 @@ class NoErrors final : public ErrorReporter {
   [[noreturn]] void ShowError(const std::string& text) override { throw std::runtime_error(text); }
 };
 
-// What the cycle draws besides the needles and the lamps.
-enum class Extra { None, PeakReadout, LoudnessStrip };
+// What the cycle draws besides the needles and the lamps. Everything: the peak readouts, the
+// true-peak lamps, the loudness strip, the correlation meter and the goniometer, laid out as the
+// window lays them out, each panel's text in its own font.
+enum class Extra { None, PeakReadout, LoudnessStrip, Everything };
 
 void MeteringCycle(benchmark::State& state, Signal signal, Extra extra) {
   MeterGeometry geometry;
@@ -108,9 +111,12 @@ void MeteringCycle(benchmark::State& state, Signal signal, Extra extra) {
   // strip, as the meter window grows.
   const LoudnessStripPlan plan = PlanLoudnessStrip(geometry.MeterWidth);
   const std::int32_t stripTop = geometry.HeightFull - 4;
-  const std::int32_t surfaceHeight =
+  std::int32_t surfaceHeight =
       extra == Extra::LoudnessStrip ? stripTop + plan.HeightPx : stripTop;
-  QImage surface(geometry.MeterWidth - 4, surfaceHeight, QImage::Format_RGB32);
+  std::int32_t surfaceWidth = geometry.MeterWidth - 4;
+  ProgrammeDevice device(signal);
+  NoErrors errors;
+  QImage surface(1, 1, QImage::Format_RGB32);
   QtMeterCanvas canvas(surface);
   TForm2 dialog;  // the live calibration field, hidden as between openings
   Settings settings;
@@ -118,12 +124,25 @@ void MeteringCycle(benchmark::State& state, Signal signal, Extra extra) {
   settings.MeterSize = 600;
   dialog.ResetCalibrationField(settings);
 
-  ProgrammeDevice device(signal);
-  NoErrors errors;
   RunningMeter meter(device, canvas, errors, [] {});
   meter.Scale(600);
   meter.AttachCalibrationField(dialog);
-  meter.SetPeakReadout(extra == Extra::PeakReadout);
+  const bool everything = extra == Extra::Everything;
+  meter.SetPeakReadout(extra == Extra::PeakReadout || everything);
+  if (everything) {
+    meter.SetOverLamps(OverLamps::TruePeak);
+    meter.SetLoudnessStrip(true);
+    meter.SetCorrelationMeter(true);
+    meter.SetGoniometer(true);
+    SurfaceFacts facts;
+    facts.Window = geometry;
+    facts.BandHeights = meter.SurfaceBands(geometry.MeterWidth);
+    const SurfacePlan surfacePlan = PlanSurface(facts);
+    surfaceWidth = surfacePlan.SurfaceWidth;
+    surfaceHeight = surfacePlan.SurfaceHeight;
+    meter.LayOutSurface(surfacePlan);
+  }
+  surface = QImage(surfaceWidth, surfaceHeight, QImage::Format_RGB32);
   if (extra == Extra::LoudnessStrip) {
     meter.SetLoudnessStrip(true);
     meter.PlaceLoudnessStrip(LoudnessStripPlace{0, stripTop, surface.width(),
@@ -132,6 +151,14 @@ void MeteringCycle(benchmark::State& state, Signal signal, Extra extra) {
   }
   meter.OpenCapture({});
   meter.PaintFace(geometry.MeterWidth, surfaceHeight + 4);
+  // Past the first playing of the programme, when every figure and needle position it reaches
+  // has been drawn once.
+  if (everything) {
+    for (int i = 0; i < 800; ++i) {
+      meter.RunMeteringCycle(device.ReturnNext());
+      canvas.TakeDrawnRegion();
+    }
+  }
 
   std::int64_t dialsDrawn = 0;
   for (auto _ : state) {
@@ -152,6 +179,9 @@ void BM_MeteringCycleReadout(benchmark::State& state) {
 void BM_MeteringCycleLoudness(benchmark::State& state) {
   MeteringCycle(state, Signal::Programme, Extra::LoudnessStrip);
 }
+void BM_MeteringCycleEverything(benchmark::State& state) {
+  MeteringCycle(state, Signal::Programme, Extra::Everything);
+}
 void BM_MeteringCycleStill(benchmark::State& state) {
   MeteringCycle(state, Signal::Still, Extra::None);
 }
@@ -164,6 +194,7 @@ void BM_MeteringCycleStillLoudness(benchmark::State& state) {
 BENCHMARK(BM_MeteringCycle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleReadout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleLoudness)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeteringCycleEverything)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleStill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleStillReadout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeteringCycleStillLoudness)->Unit(benchmark::kMicrosecond);

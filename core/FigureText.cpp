@@ -1,8 +1,10 @@
 #include "core/FigureText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 namespace ppm {
 
@@ -14,15 +16,22 @@ constexpr double ScreenLimit = 99.9;
 // The digits of |value| rounded to `decimals` places, with a full stop: the one rounding of
 // every figure. value is finite.
 std::string RoundedDigits(double value, int decimals) {
-  // The largest double has 309 digits before the point.
-  std::string digits(static_cast<std::size_t>(std::numeric_limits<double>::max_exponent10 + 4 +
-                                              std::max(decimals, 0)),
-                     '\0');
+  // The largest double has 309 digits before the point. Up to MostDecimals places the digits are
+  // written on the stack: a figure of the meter's few digits then fits the string's own storage,
+  // and the loudness strip's ten a second take nothing from the heap.
+  constexpr int MostDecimals = 40;
+  constexpr int WholeDigits = std::numeric_limits<double>::max_exponent10 + 4;
+  const int places = std::max(decimals, 0);
+  std::array<char, WholeDigits + MostDecimals> onStack;
+  std::string onHeap;
+  std::span<char> digits(onStack);
+  if (places > MostDecimals) {
+    onHeap.resize(static_cast<std::size_t>(WholeDigits + places));
+    digits = std::span<char>(onHeap);
+  }
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                     std::fabs(value), std::chars_format::fixed,
-                                     std::max(decimals, 0));
-  digits.resize(static_cast<std::size_t>(written.ptr - digits.data()));
-  return digits;
+                                     std::fabs(value), std::chars_format::fixed, places);
+  return std::string(digits.data(), written.ptr);
 }
 
 bool ShowsAsZero(std::string_view digits) {

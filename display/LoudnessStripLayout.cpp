@@ -92,8 +92,14 @@ bool ShowsField(LoudnessStripForm form, LoudnessField field) {
 
 std::string LoudnessFieldText(LoudnessField field, LoudnessStripForm form, std::string_view figure,
                               std::string_view difference) {
-  const bool units = WithUnits(form) && figure != UndefinedFigure;
   std::string text;
+  WriteLoudnessFieldText(text, field, form, figure, difference);
+  return text;
+}
+
+void WriteLoudnessFieldText(std::string& text, LoudnessField field, LoudnessStripForm form,
+                            std::string_view figure, std::string_view difference) {
+  const bool units = WithUnits(form) && figure != UndefinedFigure;
   switch (field) {
     case LoudnessField::Momentary:
       text = "M ";
@@ -124,7 +130,6 @@ std::string LoudnessFieldText(LoudnessField field, LoudnessStripForm form, std::
       if (units) text += " dBTP";
       break;
   }
-  return text;
 }
 
 LoudnessSlots LayOutLoudnessStrip(MeterCanvas& canvas, const LoudnessStripPlace& place) {

@@ -71,6 +71,10 @@ bool ShowsField(LoudnessStripForm form, LoudnessField field);
 // without units.
 std::string LoudnessFieldText(LoudnessField field, LoudnessStripForm form, std::string_view figure,
                               std::string_view difference);
+// The same written over text, in the room it already has: the strip's texts, made anew ten times
+// a second, take nothing from the heap once they have grown to their longest.
+void WriteLoudnessFieldText(std::string& text, LoudnessField field, LoudnessStripForm form,
+                            std::string_view figure, std::string_view difference);
 
 // Where one figure stands: the box its text is erased and drawn in (right and bottom edges
 // excluded), as wide as its widest text, and the top of its text within the box.

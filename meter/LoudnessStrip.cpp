@@ -81,7 +81,7 @@ void LoudnessStrip::MakeTexts() {
   const std::string_view separator = DecimalSeparator;
   const auto text = [this](LoudnessField field, const std::string& figure,
                            const std::string& difference = {}) {
-    Texts[IndexOf(field)] = LoudnessFieldText(field, Where.Form, figure, difference);
+    WriteLoudnessFieldText(Texts[IndexOf(field)], field, Where.Form, figure, difference);
     Inks[IndexOf(field)] = LoudnessFigureColour;
   };
   text(LoudnessField::Momentary, SignedFigure(Last.MomentaryLufs, separator));

@@ -93,7 +93,7 @@ bool QtMeterCanvas::BindSurface() {
   PrepareForMeter(Target);
   BoundBits = Surface.constBits();
   *TargetState = PainterState{};
-  TargetFontSet = false;
+  TargetFace = nullptr;
   // A new pixel buffer holds nothing the last run drew.
   LastRunStands = false;
   if (Surface.size() != BoundSize) {
@@ -148,12 +148,12 @@ void QtMeterCanvas::SetBrushColor(Colour colour) { BrushPixel = PixelOf(colour);
 void QtMeterCanvas::SetFontName(std::string_view name) {
   if (name == FontName) return;
   FontName = name;
-  TextFont.reset();
+  Face = nullptr;
 }
 void QtMeterCanvas::SetFontSize(std::int32_t points) {
   if (points == FontSizePt) return;
   FontSizePt = points;
-  TextFont.reset();
+  Face = nullptr;
 }
 void QtMeterCanvas::SetFontColor(Colour colour) { FontPixel = PixelOf(colour); }
 void QtMeterCanvas::MoveTo(std::int32_t x, std::int32_t y) { Current = QPoint(x, y); }
@@ -313,7 +313,7 @@ void QtMeterCanvas::PrepareScratch() {
     ScratchPainter.begin(&Scratch);
     PrepareForMeter(ScratchPainter);
     *ScratchState = PainterState{};
-    ScratchFontSet = false;
+    ScratchFace = nullptr;
   }
 }
 
@@ -407,71 +407,77 @@ void QtMeterCanvas::DrawPixels(std::int32_t x, std::int32_t y, std::int32_t widt
   Touch(reach);
 }
 
-const QFontMetrics& QtMeterCanvas::TextMetrics() {
-  if (!TextFont) {
-    TextFont = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
-    TextFont->setPixelSize(FontPixelSize(FontSizePt));
-    TextFont->setStyleStrategy(QFont::NoAntialias);
-    TextFontMetrics.emplace(*TextFont);
-    TargetFontSet = false;
-    ScratchFontSet = false;
-    TextBoxes.clear();
+QtMeterCanvas::FontFace& QtMeterCanvas::CurrentFace() {
+  if (Face != nullptr) return *Face;
+  for (const std::unique_ptr<FontFace>& known : Faces) {
+    if (known->Name == FontName && known->SizePt == FontSizePt) {
+      Face = known.get();
+      return *Face;
+    }
   }
-  return *TextFontMetrics;
+  if (Faces.size() >= MostFaces) {
+    Faces.clear();
+    TargetFace = nullptr;
+    ScratchFace = nullptr;
+  }
+  QFont font = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));
+  font.setPixelSize(FontPixelSize(FontSizePt));
+  font.setStyleStrategy(QFont::NoAntialias);
+  Faces.push_back(std::make_unique<FontFace>(FontName, FontSizePt, font));
+  Face = Faces.back().get();
+  return *Face;
 }
 
-QtMeterCanvas::TextBox& QtMeterCanvas::BoxOf(const QString& text) {
+QtMeterCanvas::TextBox& QtMeterCanvas::BoxOf(std::string_view text) {
   // Some hundreds of texts (the loudness figures of a programme, under a kilobyte each with their
   // runs at the meter's usual sizes); beyond that start again rather than grow all day.
-  constexpr qsizetype MostTexts = 2048;
-  // First the font: a new one forgets the boxes of the last.
-  const QFontMetrics& metrics = TextMetrics();
-  const auto known = TextBoxes.find(text);
-  if (known != TextBoxes.end()) return *known;
-  if (TextBoxes.size() >= MostTexts) TextBoxes.clear();
-  TextBox box;
-  box.Advance = metrics.horizontalAdvance(text);
-  box.Ink = metrics.boundingRect(text);
-  return *TextBoxes.insert(text, std::move(box));
-}
-
-std::int32_t QtMeterCanvas::TextWidth(std::string_view text) {
+  constexpr std::size_t MostTexts = 2048;
+  FontFace& face = CurrentFace();
+  const auto known = face.Boxes.find(text);
+  if (known != face.Boxes.end()) return known->second;
+  if (face.Boxes.size() >= MostTexts) face.Boxes.clear();
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return BoxOf(string).Advance;
+  TextBox box;
+  box.Advance = face.Metrics.horizontalAdvance(string);
+  box.Ink = face.Metrics.boundingRect(string);
+  return face.Boxes.emplace(std::string(text), std::move(box)).first->second;
 }
 
-std::int32_t QtMeterCanvas::TextHeight() { return TextMetrics().height(); }
+std::int32_t QtMeterCanvas::TextWidth(std::string_view text) { return BoxOf(text).Advance; }
+
+std::int32_t QtMeterCanvas::TextHeight() { return CurrentFace().Metrics.height(); }
 
 void QtMeterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   if (!BindSurface()) return;
-  const QFontMetrics& metrics = TextMetrics();
-  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  TextBox& box = BoxOf(string);
+  TextBox& box = BoxOf(text);
+  const QFontMetrics& metrics = CurrentFace().Metrics;
   // The opaque box is the text's cell: its advance wide and the font's full height tall.
   const QRect cell(x, y, box.Advance, metrics.height());
   const QRect ink = box.Ink.translated(x, y + metrics.ascent());
   const QRect reach = (cell | ink) & ClipOrImage();
   Overdraw(reach);
-  if (Mode == Drawing::Cached && box.Pixels == TextPixels::Unread) ReadTextRuns(string, box);
+  if (Mode == Drawing::Cached && box.Pixels == TextPixels::Unread) ReadTextRuns(text, box);
   // The runs stand for a drawing only where no clip or image edge cuts the cell.
   if (box.Pixels == TextPixels::Runs && !cell.isEmpty() && ClipOrImage().contains(cell)) {
     WriteTextRuns(cell, box);
   } else {
-    DrawTextPainted(cell, y + metrics.ascent(), string);
+    DrawTextPainted(cell, y + metrics.ascent(), text);
   }
   Touch(reach);
 }
 
-void QtMeterCanvas::DrawTextPainted(const QRect& cell, int baseline, const QString& text) {
+void QtMeterCanvas::DrawTextPainted(const QRect& cell, int baseline, std::string_view text) {
   TargetState->SyncClip(Target, Clip);
   Target.fillRect(cell, QColor::fromRgb(BrushPixel));
-  if (!TargetFontSet) {
-    Target.setFont(*TextFont);
-    TargetFontSet = true;
+  FontFace& face = CurrentFace();
+  if (TargetFace != &face) {
+    Target.setFont(face.Font);
+    TargetFace = &face;
   }
   Target.setPen(QColor::fromRgb(FontPixel));
   TargetState->PenPixel.reset();
-  Target.drawText(QPoint(cell.left(), baseline), text);
+  Target.drawText(QPoint(cell.left(), baseline),
+                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void QtMeterCanvas::WriteTextRuns(const QRect& cell, const TextBox& box) {
@@ -495,9 +501,10 @@ void QtMeterCanvas::WriteTextRuns(const QRect& cell, const TextBox& box) {
 // clear, as a shape's. Ink outside the cell, ink that may go on past the margin, or a third
 // colour (a font the engine smooths all the same) keeps the text painted, as does a scratch too
 // small for it.
-void QtMeterCanvas::ReadTextRuns(const QString& text, TextBox& box) {
+void QtMeterCanvas::ReadTextRuns(std::string_view text, TextBox& box) {
   constexpr int LargestRun = 32767;  // a TextRun's coordinates are 16-bit
-  const QFontMetrics& metrics = *TextFontMetrics;
+  FontFace& face = CurrentFace();
+  const QFontMetrics& metrics = face.Metrics;
   box.Pixels = TextPixels::Painted;
   const int margin = std::max(2, metrics.height() / 2);
   const QRect cell(margin, margin, box.Advance, metrics.height());
@@ -506,13 +513,14 @@ void QtMeterCanvas::ReadTextRuns(const QString& text, TextBox& box) {
   PrepareScratch();
   if (!Scratch.rect().contains(around)) return;
   ScratchState->SyncClip(ScratchPainter, around);
-  if (!ScratchFontSet) {
-    ScratchPainter.setFont(*TextFont);
-    ScratchFontSet = true;
+  if (ScratchFace != &face) {
+    ScratchPainter.setFont(face.Font);
+    ScratchFace = &face;
   }
   ScratchPainter.setPen(QColor::fromRgba(ScratchPen));
   ScratchState->PenPixel.reset();
-  ScratchPainter.drawText(QPoint(cell.left(), cell.top() + metrics.ascent()), text);
+  ScratchPainter.drawText(QPoint(cell.left(), cell.top() + metrics.ascent()),
+                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 
   bool oneColourInCell = true;
   std::vector<TextRun> runs;

@@ -8,11 +8,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -76,7 +77,6 @@ class QtMeterCanvas final : public MeterCanvas {
   struct PainterState;  // what is set on a painter, so that only changes reach it
 
   bool BindSurface();
-  const QFontMetrics& TextMetrics();
   void SyncTarget();
   QRect ClipOrImage() const;
   void Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint to);
@@ -115,12 +115,7 @@ class QtMeterCanvas final : public MeterCanvas {
   std::string FontName;
   std::int32_t FontSizePt = 0;
   QRgb FontPixel = 0xFF000000u;
-  // The font of FontName and FontSizePt and its metrics, made when a text first needs them after
-  // either changed: making a font costs more than drawing a short text with it.
-  std::optional<QFont> TextFont;
-  std::optional<QFontMetrics> TextFontMetrics;
-  bool TargetFontSet = false;  // the painter on the surface has TextFont
-  // A text's advance and its ink (relative to its baseline at x 0) in TextFont, for the texts
+  // A text's advance and its ink (relative to its baseline at x 0) in its font, for the texts
   // drawn in it lately. Each takes a shaping of the text, as long as drawing it: the loudness
   // strip's figures come back again and again, and would be shaped three times per drawing.
   //
@@ -145,11 +140,37 @@ class QtMeterCanvas final : public MeterCanvas {
     TextPixels Pixels = TextPixels::Unread;
     std::vector<TextRun> Runs;
   };
-  TextBox& BoxOf(const QString& text);
-  void DrawTextPainted(const QRect& cell, int baseline, const QString& text);
+  // Found by the text as the panels hand it over, with no string made of it: the cycle draws a
+  // figure or two every 100 ms and must take nothing from the heap for one it has drawn before.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  // One font of FontName and FontSizePt, made when a text first needs it (making a font costs
+  // more than drawing a short text with it), and the boxes of its texts. Each panel keeps to a
+  // font of its own (the strip's, the readouts', the correlation meter's): a buffer that draws in
+  // two of them forgets neither's texts.
+  struct FontFace {
+    FontFace(std::string_view name, std::int32_t sizePt, const QFont& font)
+        : Name(name), SizePt(sizePt), Font(font), Metrics(Font) {}
+    std::string Name;
+    std::int32_t SizePt;
+    QFont Font;
+    QFontMetrics Metrics;
+    std::unordered_map<std::string, TextBox, TextHash, std::equal_to<>> Boxes;
+  };
+  static constexpr std::size_t MostFaces = 8;  // beyond that, start again
+  std::vector<std::unique_ptr<FontFace>> Faces;
+  FontFace* Face = nullptr;                // FontName's at FontSizePt, once a text asked for it
+  const FontFace* TargetFace = nullptr;    // the font on the painter on the surface
+  const FontFace* ScratchFace = nullptr;   // and on the scratch's
+  FontFace& CurrentFace();
+  TextBox& BoxOf(std::string_view text);
+  void DrawTextPainted(const QRect& cell, int baseline, std::string_view text);
   void WriteTextRuns(const QRect& cell, const TextBox& box);
-  void ReadTextRuns(const QString& text, TextBox& box);
-  QHash<QString, TextBox> TextBoxes;
+  void ReadTextRuns(std::string_view text, TextBox& box);
   QPoint Current;
   std::optional<QRect> Clip;
 
@@ -164,7 +185,6 @@ class QtMeterCanvas final : public MeterCanvas {
   QImage Scratch;
   QPainter ScratchPainter;
   std::unique_ptr<PainterState> ScratchState;
-  bool ScratchFontSet = false;  // the painter on the scratch has TextFont
   void PrepareScratch();
   ShapeSpanCache Cache;
 
