@@ -60,6 +60,10 @@ QString Usage() {
       "    --lamps sample|true\n"
       "                       What the over lamps look at: the sample peak\n"
       "                       or the true peak.\n"
+      "    --pair N,M         The channels the dials meter, counted from 1 (else\n"
+      "                       the front pair, L and R). The loudness and the\n"
+      "                       peaks are of every channel: a surround file's\n"
+      "                       with the weights of ITU-R BS.1770-4.\n"
       "    --json             One JSON object instead of the table.\n"
       "    --trace            CSV instead: one row per 12.5 ms, time_s,\n"
       "                       reading_a_db,reading_b_db,lamp_a,lamp_b,\n"
@@ -78,12 +82,13 @@ struct AnalysisOptions {
   QCommandLineOption Calibration{QStringLiteral("calibration"), QString(), QStringLiteral("dB")};
   QCommandLineOption Dials{QStringLiteral("dials"), QString(), QStringLiteral("name")};
   QCommandLineOption Lamps{QStringLiteral("lamps"), QString(), QStringLiteral("name")};
+  QCommandLineOption Pair{QStringLiteral("pair"), QString(), QStringLiteral("channels")};
   QCommandLineOption Json{QStringLiteral("json")};
   QCommandLineOption Trace{QStringLiteral("trace")};
 
   void AddTo(QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
-         {&File, &Needles, &Meter, &Calibration, &Dials, &Lamps, &Json, &Trace}) {
+         {&File, &Needles, &Meter, &Calibration, &Dials, &Lamps, &Pair, &Json, &Trace}) {
       parser.addOption(*option);
     }
   }
@@ -95,7 +100,7 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
                      bool sourceChosen, AnalysisRequest& request) {
   const bool analyse = parser.isSet(options.File);
   for (const QCommandLineOption* option :
-       {&options.Needles, &options.Meter, &options.Calibration, &options.Dials, &options.Lamps,
+       {&options.Needles, &options.Meter, &options.Calibration, &options.Dials, &options.Lamps, &options.Pair,
         &options.Json, &options.Trace}) {
     if (parser.isSet(*option) && !analyse) {
       return QStringLiteral("--%1 goes with --analyse FILE.").arg(option->names().first());
@@ -146,6 +151,12 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (parser.isSet(options.Lamps)) {
     request.Lamps = LampsNamed(parser.value(options.Lamps).toStdString());
     if (!request.Lamps) return QStringLiteral("--lamps takes sample or true.");
+  }
+  if (parser.isSet(options.Pair)) {
+    request.Pair = PairNamed(parser.value(options.Pair).toStdString());
+    if (!request.Pair) {
+      return QStringLiteral("--pair takes two channel numbers from 1, for example 1,2.");
+    }
   }
   if (parser.isSet(options.Json) && parser.isSet(options.Trace)) {
     return QStringLiteral("--json and --trace both write to standard output: give one of them.");

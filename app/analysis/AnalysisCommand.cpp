@@ -34,6 +34,7 @@ AnalysisSettings ResolveSettings(const AnalysisRequest& request, const QString& 
   settings.Lamps =
       request.Lamps.value_or(stored.TruePeakLamps ? OverLamps::TruePeak : OverLamps::SamplePeak);
   settings.Dials = request.Dials;
+  settings.Pair = request.Pair;
   if (request.CalibrationDb) {
     settings.CalibrationDb = *request.CalibrationDb;
   } else {
@@ -80,10 +81,6 @@ int RunAnalysisCommand(const AnalysisRequest& request, const QString& instance) 
     return 1;
   }
 
-  if (result.Channels > 2) {
-    Note(settings.File + ": " + std::to_string(result.Channels) +
-         " channels; the dials and the loudness meter the first two.");
-  }
   if (result.ClippedSamples > 0) {
     Note(settings.File + ": " + std::to_string(result.ClippedSamples) +
          " samples beyond digital full scale were clipped to 16 bits.");
