@@ -275,13 +275,12 @@ std::string TimesTable(const AnalysisSettings& settings, const AnalysisResult& r
   const auto seconds = [](const std::optional<double>& value) {
     return SecondsText(value, TerminalFigures);
   };
-  std::string table = "Where\n" +
-                      FigureLine("Highest true peak", seconds(result.TruePeakSeconds), "s") +
-                      FigureLine("Loudest momentary", seconds(result.Loudness.MaxMomentaryEndSeconds),
-                                 "s, the window's end") +
-                      FigureLine("Loudest short-term",
-                                 seconds(result.Loudness.MaxShortTermEndSeconds),
-                                 "s, the window's end");
+  std::string table =
+      "Where\n" + FigureLine("Highest true peak", seconds(result.TruePeakSeconds), "s") +
+      FigureLine("Loudest momentary", seconds(result.Loudness.MaxMomentaryEndSeconds),
+                 "s, the window's end") +
+      FigureLine("Loudest short-term", seconds(result.Loudness.MaxShortTermEndSeconds),
+                 "s, the window's end");
   for (std::size_t dial = 0; dial < result.Dials.size(); ++dial) {
     const std::vector<double>& overs = result.OverSeconds[dial];
     std::string at;
@@ -318,13 +317,13 @@ std::string ChannelsJson(const AnalysisResult& result) {
     for (const std::string& name : list) text += (text.size() > 1 ? ", " : "") + JsonString(name);
     return text + "]";
   };
-  std::string json = ", \"channels\": " + std::to_string(result.Channels) +
-                     ", \"layout\": " + JsonString(result.Layout.Name) +
-                     ", \"layout_from_file\": " + (result.Layout.FromFile ? "true" : "false") +
-                     ", \"dial_channels\": " +
-                     names({ChannelName(result, result.Pair[0]), ChannelName(result, result.Pair[1])}) +
-                     ", \"loudness_channels\": " + names(LoudnessChannels(result)) +
-                     ", \"channel_levels\": [";
+  std::string json =
+      ", \"channels\": " + std::to_string(result.Channels) +
+      ", \"layout\": " + JsonString(result.Layout.Name) +
+      ", \"layout_from_file\": " + (result.Layout.FromFile ? "true" : "false") +
+      ", \"dial_channels\": " +
+      names({ChannelName(result, result.Pair[0]), ChannelName(result, result.Pair[1])}) +
+      ", \"loudness_channels\": " + names(LoudnessChannels(result)) + ", \"channel_levels\": [";
   for (std::size_t k = 0; k < result.ChannelPeaks.size() && k < result.Layout.Channels.size();
        ++k) {
     const ChannelPeak& peak = result.ChannelPeaks[k];

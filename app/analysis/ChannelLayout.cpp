@@ -89,7 +89,8 @@ ChannelLayout LayoutOf(std::int32_t channels, std::span<const Speaker> map) {
   std::vector<Speaker> speakers(map.begin(), map.end());
   if (!layout.FromFile) {
     speakers = usual;
-    if (speakers.empty()) speakers.assign(static_cast<std::size_t>(std::max(channels, 0)), Speaker::Unknown);
+    if (speakers.empty())
+      speakers.assign(static_cast<std::size_t>(std::max(channels, 0)), Speaker::Unknown);
   }
   const bool sidesToo = Holds(speakers, Speaker::SideLeft) || Holds(speakers, Speaker::SideRight);
   int full = 0;

@@ -15,14 +15,20 @@ FilePeaks::FilePeaks(SampleRate rate, std::int32_t channels)
 }
 
 void FilePeaks::Add(std::span<const float> frames) {
+  // In pieces that end on whole milliseconds of the file, however its frames come.
   const std::size_t total = frames.size() / ChannelCount;
-  for (std::size_t done = 0; done < total; done += PieceFrames) {
-    const std::size_t count = std::min(PieceFrames, total - done);
+  for (std::size_t done = 0; done < total;) {
+    const std::size_t into = static_cast<std::size_t>(FramesSoFar) % PieceFrames;
+    const std::size_t count = std::min(PieceFrames - into, total - done);
     AddPiece(frames.subspan(done * ChannelCount, count * ChannelCount), count);
+    done += count;
   }
 }
 
 void FilePeaks::AddPiece(std::span<const float> frames, std::size_t count) {
+  // The millisecond the piece lies in.
+  const auto piece = static_cast<std::int64_t>(PieceFrames);
+  const std::int64_t start = FramesSoFar / piece * piece;
   for (std::size_t c = 0; c < ChannelCount; ++c) {
     double& sample = Peaks[c].SamplePeak;
     for (std::size_t k = 0; k < count; ++k) {
@@ -37,8 +43,8 @@ void FilePeaks::AddPiece(std::span<const float> frames, std::size_t count) {
       PairFrames[2 * k + 1] = second ? frames[k * ChannelCount + a + 1] : 0.0F;
     }
     const ChannelPeaks peaks = Pairs[pair].Add(std::span<const float>(PairFrames).first(2 * count));
-    Take(a, peaks.A, FramesSoFar);
-    if (second) Take(a + 1, peaks.B, FramesSoFar);
+    Take(a, peaks.A, start);
+    if (second) Take(a + 1, peaks.B, start);
   }
   FramesSoFar += static_cast<std::int64_t>(count);
 }

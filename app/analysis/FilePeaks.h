@@ -3,9 +3,9 @@
 // rate, and where the highest true peak of each channel and of the file lies.
 //
 // The true peaks are TruePeak's (ITU-R BS.1770-4 Annex 2), pair by pair of channels. Their place
-// is known to a millisecond: the frames go through in pieces of 1 ms, and a peak is placed at the
-// start of the piece whose call reported it, which is at most the oversampling's 6 frames after
-// the point itself.
+// is known to a millisecond: the frames go through in pieces of the file's whole milliseconds, and
+// a peak is placed at the start of the millisecond whose piece reported it, which is at most the
+// oversampling's 6 frames after the point itself.
 
 #include <cstdint>
 #include <optional>

@@ -239,8 +239,10 @@ LoudnessReading ProgrammeLoudness::Read() const {
     return static_cast<double>(step) * static_cast<double>(StepFrames) /
            static_cast<double>(FramesPerSecond);
   };
-  reading.MaxMomentaryEndSeconds = endSeconds(reading.MaxMomentaryLufs.has_value(), MaxMomentaryStep);
-  reading.MaxShortTermEndSeconds = endSeconds(reading.MaxShortTermLufs.has_value(), MaxShortTermStep);
+  reading.MaxMomentaryEndSeconds =
+      endSeconds(reading.MaxMomentaryLufs.has_value(), MaxMomentaryStep);
+  reading.MaxShortTermEndSeconds =
+      endSeconds(reading.MaxShortTermLufs.has_value(), MaxShortTermStep);
   reading.IntegratedLufs = Blocks.IntegratedLufs();
   reading.RangeLu = Blocks.RangeLu();
   if (HighestPeak > 0.0) reading.TruePeakDbtp = 20.0 * std::log10(HighestPeak);
