@@ -119,8 +119,10 @@ void ProgrammeLoudness::AddBlock(const FrameBlock& block) {
 
 void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
   if (interleaved.size() % ChannelCount != 0) {
-    throw std::invalid_argument("Float frames come as " + std::to_string(ChannelCount) +
-                                " samples each: " + std::to_string(interleaved.size()) +
+    const std::string frame = ChannelCount == 2 ? std::string("pairs of A and B")
+                                                : std::to_string(ChannelCount) + " samples each";
+    throw std::invalid_argument("Float frames come as " + frame + ": " +
+                                std::to_string(interleaved.size()) +
                                 " samples are no whole number of frames");
   }
   Feed(interleaved.data(), interleaved.size() / ChannelCount);
