@@ -43,6 +43,14 @@ bool Usable(std::int32_t channels, std::span<const Speaker> map) {
   return true;
 }
 
+// "Ch7" for the channel of index 6. Appended rather than `prefix + std::to_string(...)`, which
+// GCC 12 warns of wrongly (-Wrestrict) once inlined.
+std::string Numbered(const char* prefix, std::size_t index) {
+  std::string name = prefix;
+  name += std::to_string(index + 1);
+  return name;
+}
+
 LayoutChannel ChannelOf(Speaker speaker, bool sidesToo, std::size_t index) {
   using enum Speaker;
   using W = LoudnessWeight;
@@ -73,11 +81,11 @@ LayoutChannel ChannelOf(Speaker speaker, bool sidesToo, std::size_t index) {
     case RightOfCentre:
       return {"Rc", W::Full};
     case Height:
-      return {"H" + std::to_string(index + 1), W::Full};
+      return {Numbered("H", index), W::Full};
     case Unknown:
       break;
   }
-  return {"Ch" + std::to_string(index + 1), W::Full};
+  return {Numbered("Ch", index), W::Full};
 }
 
 }  // namespace

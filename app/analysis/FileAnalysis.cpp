@@ -1,6 +1,7 @@
 #include "app/analysis/FileAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -237,9 +238,10 @@ AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& setti
     fileBuffers.Add(pair);
     if (converter) copyBuffers.Add(converter->Convert(pair));
   }
-  // Of the file's frames alone, the true peak's tail included: no padding.
+  // Of the file's frames alone, the true peaks' tail included: no padding.
   result.Loudness = loudness.Finish();
   result.ChannelPeaks = channelPeaks.Finish();
+  // The loudness's true peak is the highest channel's, the LFE's too.
   double highest = 0.0;
   for (const ChannelPeak& channel : result.ChannelPeaks) {
     if (channel.TruePeak > highest) {
@@ -247,6 +249,7 @@ AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& setti
       result.TruePeakSeconds = channel.TruePeakSeconds;
     }
   }
+  if (highest > 0.0) result.Loudness.TruePeakDbtp = 20.0 * std::log10(highest);
   // A last partial buffer is metered padded with silence, as a recording that stopped there.
   fileBuffers.Finish();
   // The true peaks of the file's last milliseconds, still in the oversampling's filter.

@@ -27,9 +27,11 @@ FileLoudness::FileLoudness(SampleRate rate, std::span<const LoudnessWeight> weig
       FrameSamples(MeasuredWeights(weights).size()),
       RowsPerSecond(rowsPerSecond),
       Programme(rate, LoudnessHistory::Exact, MeasuredWeights(weights)) {
+  Programme.MeasureTruePeak(false);
   if (RowsPerSecond > 0) {
     Windows = std::make_unique<ProgrammeLoudness>(rate, LoudnessHistory::Histogram,
                                                   MeasuredWeights(weights));
+    Windows->MeasureTruePeak(false);
   }
 }
 

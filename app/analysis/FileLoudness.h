@@ -43,7 +43,8 @@ class FileLoudness {
 
   // The file's next frames as read, interleaved in its channel order.
   void Add(std::span<const float> frames);
-  // After the file's last frame: the whole file's figures, the true peak's tail included.
+  // After the file's last frame: the whole file's figures but the true peak, which FilePeaks
+  // measures of every channel.
   LoudnessReading Finish();
 
   // Row n's windows (rows count from 1, and are asked for in order): as of the end of the row,

@@ -113,6 +113,7 @@ void ProgrammeLoudness::AddBlock(const FrameBlock& block) {
     DecodedFloats[2 * k + 1] = static_cast<float>(b[k]) / 32768.0F;
   }
   Feed(Decoded.data(), frames);
+  if (!TruePeakOn) return;
   const ChannelPeaks peaks = Peaks.Add(std::span<const float>(DecodedFloats).first(2 * frames));
   HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
 }
@@ -126,7 +127,7 @@ void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
                                 " samples are no whole number of frames");
   }
   Feed(interleaved.data(), interleaved.size() / ChannelCount);
-  AddPeaks(interleaved);
+  if (TruePeakOn) AddPeaks(interleaved);
 }
 
 // Two channels straight through, as the live meter's; of more, pair by pair.

@@ -101,6 +101,11 @@ class ProgrammeLoudness {
   // tone is not read as a step up from silence. Nothing, if nothing was recorded yet.
   void PrimeTruePeak(const RecentFrames& before);
 
+  // Whether the true peak is measured, from the next frames on; it is unless switched off. The
+  // file analysis measures each channel's true peak on its own and switches this one off: the
+  // reading's true peak is then empty, and the frames cost the K-weighting alone.
+  void MeasureTruePeak(bool on) { TruePeakOn = on; }
+
   // After a programme's last frame (the end of a file): the true peak's oversampling hands out
   // the points of the last frames it still waits to interpolate.
   void Finish();
@@ -159,6 +164,7 @@ class ProgrammeLoudness {
   // The true peak of A and B, and the highest since the reset (1.0 full scale).
   TruePeak Peaks;
   double HighestPeak = 0.0;
+  bool TruePeakOn = true;
   // Of more than two channels, the true peak of each further pair (the last one's B silent for an
   // odd count), and one pair's frames gathered for it.
   std::vector<TruePeak> FurtherPeaks;
