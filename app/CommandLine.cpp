@@ -2,9 +2,11 @@
 
 #include <QCommandLineParser>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "app/Version.h"
+#include "app/analysis/PictureFile.h"
 #include "capture/SoundSources.h"
 #include "core/Calibration.h"
 #include "core/MeterKind.h"
@@ -38,13 +40,18 @@ QString Usage() {
       "                         ppm-meter --instance mic &\n"
       "                         ppm-meter --instance play &\n"
       "                       then choose Playback in the second one's settings.\n"
-      "  --analyse FILE       Meter a sound file (WAV, FLAC, Ogg/Vorbis) without a\n"
-      "                       window and print each dial's sample peak, true peak,\n"
+      "  --analyse PATH...    Meter sound files without a window: files, folders\n"
+      "                       (walked for every sound file in them, by name), or -\n"
+      "                       for standard input (a WAV or Ogg stream; FLAC needs a\n"
+      "                       file). Formats: what libsndfile reads (WAV, AIFF,\n"
+      "                       FLAC, Ogg Vorbis and Opus, MP3 and more); not AAC or\n"
+      "                       MP4. Prints each dial's sample peak, true peak,\n"
       "                       highest reading and how often its over lamp lit,\n"
-      "                       and the file's loudness (EBU R 128): integrated,\n"
-      "                       range, highest momentary and short-term, true peak.\n"
-      "                       The choices below default to the stored settings\n"
-      "                       (of the meter --instance names):\n"
+      "                       the file's loudness (EBU R 128): integrated, range,\n"
+      "                       highest momentary and short-term, true peak, and its\n"
+      "                       stereo correlation; of several files a row each and\n"
+      "                       the loudness of all as one programme. The choices\n"
+      "                       below default to a first start's:\n"
       "    --meter bbc|bbc-iia|ebu|din|nordic|vu\n"
       "                       Which meter: its face and the ballistics that\n"
       "                       move its needles.\n"
@@ -64,11 +71,27 @@ QString Usage() {
       "                       the front pair, L and R). The loudness and the\n"
       "                       peaks are of every channel: a surround file's\n"
       "                       with the weights of ITU-R BS.1770-4.\n"
-      "    --json             One JSON object instead of the table.\n"
-      "    --trace            CSV instead: one row per 12.5 ms, time_s,\n"
-      "                       reading_a_db,reading_b_db,lamp_a,lamp_b,\n"
-      "                       momentary_lufs,short_term_lufs (empty where\n"
-      "                       undefined).\n"
+      "    --stored-settings  The choices left open from the meter's stored\n"
+      "                       settings (with --instance, that meter's).\n"
+      "    --spec ebu-r128|ebu-r128-s1|atsc-a85|streaming-14|streaming-16\n"
+      "                       Judge each file against a delivery specification:\n"
+      "                       pass or fail, with every reason.\n"
+      "    --target LUFS --tolerance LU --max-true-peak DBTP [--max-lra LU]\n"
+      "                       Judge against a house's own limits instead.\n"
+      "    --jobs N           Meter N files at once (default: every processor).\n"
+      "    --json             JSON instead of the table: one object; of several\n"
+      "                       files one a line, then a summary.\n"
+      "    --csv              CSV instead: a header and a row a file.\n"
+      "    --trace            CSV of one file instead: one row per 12.5 ms,\n"
+      "                       time_s,reading_a_db,reading_b_db,lamp_a,lamp_b,\n"
+      "                       momentary_lufs,short_term_lufs,face_a,face_b,\n"
+      "                       correlation (empty where undefined).\n"
+      "    --plot FILE|DIR/   Also draw the loudness over time, the true peaks,\n"
+      "                       the overs and the verdict: of one file into FILE,\n"
+      "                       a PNG or an SVG by its ending (.png, .svg); of\n"
+      "                       each file into DIR/NAME.png.\n"
+      "  --analyse ends with 0 when every file was read (and passed the limits),\n"
+      "  3 when one failed them, 1 when one could not be read, 2 for a usage error.\n"
       "\n"
       "Qt's own options (-platform, -display, -style ...) are passed to Qt.\n"
       "Settings: $XDG_CONFIG_HOME/Moswick/Korvane.conf; see ppm-meter(1).\n");
@@ -85,10 +108,25 @@ struct AnalysisOptions {
   QCommandLineOption Pair{QStringLiteral("pair"), QString(), QStringLiteral("channels")};
   QCommandLineOption Json{QStringLiteral("json")};
   QCommandLineOption Trace{QStringLiteral("trace")};
+  QCommandLineOption Csv{QStringLiteral("csv")};
+  QCommandLineOption Jobs{QStringLiteral("jobs"), QString(), QStringLiteral("n")};
+  QCommandLineOption Delivery{QStringLiteral("spec"), QString(), QStringLiteral("name")};
+  QCommandLineOption Target{QStringLiteral("target"), QString(), QStringLiteral("LUFS")};
+  QCommandLineOption Tolerance{QStringLiteral("tolerance"), QString(), QStringLiteral("LU")};
+  QCommandLineOption MaxTruePeak{QStringLiteral("max-true-peak"), QString(), QStringLiteral("dBTP")};
+  QCommandLineOption MaxRange{QStringLiteral("max-lra"), QString(), QStringLiteral("LU")};
+  QCommandLineOption Stored{QStringLiteral("stored-settings")};
+  QCommandLineOption Plot{QStringLiteral("plot"), QString(), QStringLiteral("file")};
+
+  std::array<const QCommandLineOption*, 17> Choices() const {
+    return {&Needles, &Meter,    &Calibration, &Dials,     &Lamps,       &Pair,        &Json,
+            &Trace,   &Csv,      &Jobs,        &Delivery,  &Target,      &Tolerance,   &MaxTruePeak,
+            &MaxRange, &Stored,  &Plot};
+  }
 
   void AddTo(QCommandLineParser& parser) const {
-    for (const QCommandLineOption* option :
-         {&File, &Needles, &Meter, &Calibration, &Dials, &Lamps, &Pair, &Json, &Trace}) {
+    parser.addOption(File);
+    for (const QCommandLineOption* option : Choices()) {
       parser.addOption(*option);
     }
   }
@@ -96,12 +134,65 @@ struct AnalysisOptions {
 
 // The --analyse request from the parsed options; what is wrong with them, or an empty text.
 // sourceChosen: --source or --list-sources was given.
+// A number with a full stop for its decimals, whatever the locale: a command line is written for
+// any.
+std::optional<double> NumberOf(const QString& text) {
+  const CalibrationReading number = ParseCalibration(text.toStdString(), ".");
+  if (!number.Ok) return std::nullopt;
+  return number.Value;
+}
+
+// --spec, or --target with --tolerance and --max-true-peak (and --max-lra if wanted); what is
+// wrong with them, or an empty text.
+QString ReadDelivery(const QCommandLineParser& parser, const AnalysisOptions& options,
+                     AnalysisRequest& request) {
+  const bool house = parser.isSet(options.Target) || parser.isSet(options.Tolerance) ||
+                     parser.isSet(options.MaxTruePeak) || parser.isSet(options.MaxRange);
+  if (parser.isSet(options.Delivery)) {
+    if (house) {
+      return QStringLiteral(
+          "--spec and --target, --tolerance, --max-true-peak or --max-lra both set the limits: "
+          "give one of them.");
+    }
+    request.Delivery = DeliveryNamed(parser.value(options.Delivery).toStdString());
+    if (!request.Delivery) {
+      return QStringLiteral("--spec takes %1.").arg(QString::fromStdString(DeliveryNames()));
+    }
+    return {};
+  }
+  if (!house) return {};
+  if (!parser.isSet(options.Target) || !parser.isSet(options.Tolerance) ||
+      !parser.isSet(options.MaxTruePeak)) {
+    return QStringLiteral(
+        "a house's limits need --target LUFS, --tolerance LU and --max-true-peak DBTP together.");
+  }
+  DeliveryLimits limits;
+  limits.Name = "house";
+  const std::optional<double> target = NumberOf(parser.value(options.Target));
+  if (!target) return QStringLiteral("--target takes the integrated loudness in LUFS, for example -23.");
+  const std::optional<double> tolerance = NumberOf(parser.value(options.Tolerance));
+  if (!tolerance || *tolerance < 0.0) {
+    return QStringLiteral("--tolerance takes the LU either side of the target, for example 1.");
+  }
+  const std::optional<double> peak = NumberOf(parser.value(options.MaxTruePeak));
+  if (!peak) return QStringLiteral("--max-true-peak takes the highest true peak in dBTP, for example -1.");
+  limits.TargetLufs = *target;
+  limits.ToleranceLu = *tolerance;
+  limits.MaxTruePeakDbtp = *peak;
+  if (parser.isSet(options.MaxRange)) {
+    limits.MaxRangeLu = NumberOf(parser.value(options.MaxRange));
+    if (!limits.MaxRangeLu || *limits.MaxRangeLu < 0.0) {
+      return QStringLiteral("--max-lra takes the highest loudness range in LU, for example 15.");
+    }
+  }
+  request.Delivery = limits;
+  return {};
+}
+
 QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& options,
                      bool sourceChosen, AnalysisRequest& request) {
   const bool analyse = parser.isSet(options.File);
-  for (const QCommandLineOption* option :
-       {&options.Needles, &options.Meter, &options.Calibration, &options.Dials, &options.Lamps, &options.Pair,
-        &options.Json, &options.Trace}) {
+  for (const QCommandLineOption* option : options.Choices()) {
     if (parser.isSet(*option) && !analyse) {
       return QStringLiteral("--%1 goes with --analyse FILE.").arg(option->names().first());
     }
@@ -112,9 +203,16 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (!analyse) return {};
   if (sourceChosen) return QStringLiteral("--analyse meters a file, not a sound source.");
   const QStringList files = parser.values(options.File);
-  if (files.size() > 1) return QStringLiteral("--analyse takes one file at a time.");
+  if (files.size() > 1) {
+    return QStringLiteral(
+        "--analyse is given once, its files and folders after it: --analyse A B.");
+  }
   if (files.first().isEmpty()) return QStringLiteral("--analyse needs a sound file.");
-  request.File = files.first().toStdString();
+  // The other files and folders follow the first: --analyse A B C.
+  for (const QString& path : QStringList{files.first()} + parser.positionalArguments()) {
+    if (path.isEmpty()) return QStringLiteral("--analyse needs a sound file.");
+    request.Paths.push_back(path.toStdString());
+  }
 
   if (parser.isSet(options.Needles) && parser.isSet(options.Meter)) {
     return QStringLiteral("--meter and --ballistics both choose the needles: give one of them.");
@@ -161,9 +259,37 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (parser.isSet(options.Json) && parser.isSet(options.Trace)) {
     return QStringLiteral("--json and --trace both write to standard output: give one of them.");
   }
+  if (parser.isSet(options.Csv) && (parser.isSet(options.Json) || parser.isSet(options.Trace))) {
+    return QStringLiteral("--csv and --%1 both write to standard output: give one of them.")
+        .arg(parser.isSet(options.Json) ? QStringLiteral("json") : QStringLiteral("trace"));
+  }
   if (parser.isSet(options.Json)) request.Output = AnalysisOutput::Json;
   if (parser.isSet(options.Trace)) request.Output = AnalysisOutput::Trace;
-  return {};
+  if (parser.isSet(options.Csv)) request.Output = AnalysisOutput::Csv;
+  if (request.Output == AnalysisOutput::Trace && request.Paths.size() > 1) {
+    return QStringLiteral("--trace writes the rows of one file: give one.");
+  }
+  if (parser.isSet(options.Plot)) {
+    const std::string picture = parser.value(options.Plot).toStdString();
+    if (!IsPictureFolder(picture) && !PictureFormatOf(picture)) {
+      return QStringLiteral("--plot writes a PNG or an SVG: give a file name ending in .png or .svg, "
+                            "or a folder ending in /.");
+    }
+    if (!IsPictureFolder(picture) && request.Paths.size() > 1) {
+      return QStringLiteral("--plot FILE draws one file: give a folder ending in / for many.");
+    }
+    request.PicturePath = picture;
+  }
+  request.StoredSettings = parser.isSet(options.Stored);
+  if (parser.isSet(options.Jobs)) {
+    bool number = false;
+    const int jobs = parser.value(options.Jobs).toInt(&number);
+    if (!number || jobs < 1 || jobs > 1024) {
+      return QStringLiteral("--jobs takes how many files to meter at once, 1 to 1024.");
+    }
+    request.Jobs = jobs;
+  }
+  return ReadDelivery(parser, options, request);
 }
 
 }  // namespace
@@ -218,7 +344,7 @@ CommandLineReading ReadCommandLine(const QStringList& arguments) {
     reading.Output = QStringLiteral("ppm-meter %1\n").arg(QLatin1String(ProgramVersion));
     return reading;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  if (!parser.positionalArguments().isEmpty() && !parser.isSet(analysis.File)) {
     usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     return reading;
   }

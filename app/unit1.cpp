@@ -211,6 +211,7 @@ void TForm1::ApplyHeight() {
                            static_cast<QWidget*>(MSbutton)}) {
     control->setVisible(Settings.ShowMS);
   }
+  CoverControls();
   Running.LayOutSurface(plan);
 }
 
@@ -246,6 +247,7 @@ bool TForm1::ApplyPanels() {
     ShowDefaultErrorBox(QString::fromStdString(error.what()));
   }
   Running.SetCorrelationMeter(Settings.Correlation);
+  Running.SetGoniometer(Settings.Goniometer);
   const SurfacePlan plan = Plan();
   const QSize size(plan.SurfaceWidth, plan.SurfaceHeight);
   if (SurfaceImage.size() == size) return false;
@@ -262,6 +264,7 @@ void TForm1::SetChannelLabels() {
   // Each caption gets the width it needs: "M" is wider than the "A" a label starts with.
   Label2->adjustSize();
   Label3->adjustSize();
+  CoverControls();
 }
 
 void TForm1::ApplyDialMode() { Running.SetDialMode(DialModeOf(MSMode, Settings.Msix)); }
@@ -379,13 +382,27 @@ void TForm1::PresentSurface(const QRegion& surfaceRegion) {
     update(region);
     return;
   }
+  ++Presented.Presents;
+  Presented.Uploads += region.rectCount();
+  Presented.MostUploads = std::max(Presented.MostUploads, region.rectCount());
   // The label strip's controls are drawn over the surface: where they are, the window repaints.
-  std::vector<QRect> covering;
+  if (!PresentDirectly(shown, backingStore(), *window, region, Covering)) {
+    ++Presented.Repainted;
+    repaint(region);
+  }
+}
+
+void TForm1::CoverControls() {
+  Covering.clear();
   for (const QWidget* child : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
                                static_cast<QWidget*>(MSbutton)}) {
-    if (child->isVisible()) covering.push_back(child->geometry());
+    if (child->isVisibleTo(this)) Covering.push_back(child->geometry());
   }
-  if (!PresentDirectly(shown, backingStore(), *window, region, covering)) repaint(region);
+  if (Presenter == nullptr) return;
+  const SurfaceOnWindow shown{SurfaceImage, ClientRect(), SurfaceRatio};
+  std::vector<QRect> onSurface;
+  for (const QRect& cover : Covering) onSurface.push_back(SurfaceRectOf(shown, cover));
+  Presenter->SetCovered(onSurface);
 }
 
 // The window inside its margin: where the surface is shown.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/QtErrorReporter.h"
 #include "capture/SoundSources.h"
@@ -64,6 +65,15 @@ class TForm1 : public QWidget {
   QRect LoudnessStripArea() const;
   bool MSModeOn() const { return MSMode; }
   int FormPaintCount() const { return PaintCount; }
+  // What went to the screen since the window was made: each rectangle of a present is one upload
+  // to the display server; a repainted present went through the widgets' paint path.
+  struct PresentCounts {
+    int Presents = 0;
+    int Uploads = 0;
+    int MostUploads = 0;  // in one present
+    int Repainted = 0;
+  };
+  const PresentCounts& Presents() const { return Presented; }
   // Qt runs on its Wayland platform: the compositor places and stacks the windows.
   static bool OnWayland();
 
@@ -115,6 +125,8 @@ class TForm1 : public QWidget {
   void ResetLoudness();
   void SetChannelLabels();
   void PresentSurface(const QRegion& surfaceRegion);
+  // The label strip's shown controls, drawn over the surface, into Covering and the presenter.
+  void CoverControls();
   QRect ClientRect() const;
   void PresentDrawn();
   void StopDeliveries();
@@ -134,6 +146,8 @@ class TForm1 : public QWidget {
   bool Activated = false;     // FormActivate runs once per run
   bool PaintPending = false;  // a FormPaint is queued; further reasons to repaint join it
   int PaintCount = 0;
+  PresentCounts Presented;
+  std::vector<QRect> Covering;  // the label strip's shown controls, in the window's pixels
 
   // The client area's pixels, allocated at the full height (the label strip shown) and, while the
   // loudness strip is on, the strip's height more; a compact window shows its top part and the

@@ -10,6 +10,11 @@ namespace ppm {
 // 0x00BBGGRR: the lowest byte is red.
 using Colour = std::uint32_t;
 
+// A colour as a picture's pixel (MeterCanvas::DrawPixels): 0x00RRGGBB, the lowest byte blue.
+constexpr std::uint32_t RgbPixel(Colour colour) {
+  return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
 inline constexpr Colour FaceColour = 0x000000;          // the dials' field
 inline constexpr Colour TickColour = 0xFFFFFF;
 inline constexpr Colour NumeralColour = 0xFFFFFF;
@@ -37,5 +42,13 @@ inline constexpr Colour LoudnessBoxColour = FaceColour;
 inline constexpr Colour LoudnessOnTargetColour = 0x60D040;     // 64, 208, 96
 inline constexpr Colour LoudnessAboveTargetColour = 0x3060FF;  // 255, 96, 48
 inline constexpr Colour LoudnessBelowTargetColour = 0xFFA060;  // 96, 160, 255
+// The goniometer below the dials: its dots in a phosphor's green on the face's black, dimmer as
+// they fade; under them its axes and its rings in greys that stay in the background, the clip ring
+// (digital full scale) the brightest, the calibration level's ring between it and the axes.
+inline constexpr Colour GoniometerFieldColour = FaceColour;
+inline constexpr Colour GoniometerDotColour = 0x90FF70;        // 112, 255, 144
+inline constexpr Colour GoniometerAxisColour = 0x383838;
+inline constexpr Colour GoniometerReferenceColour = 0x505050;
+inline constexpr Colour GoniometerClipColour = 0x707070;
 
 }  // namespace ppm

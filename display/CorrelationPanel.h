@@ -55,8 +55,9 @@ class CorrelationPanel final : public Panel {
   }
   SurfaceRect Takes() const override { return IsShown ? Layout.Band : SurfaceRect{}; }
 
-  // Where the row was last laid out (empty before its band).
+  // Where the row was last laid out (empty before its band), and where clicks on it land.
   const CorrelationLayout& Where() const { return Layout; }
+  SurfaceRect ClickWhere() const { return IsShown ? ClickArea : SurfaceRect{}; }
 
  private:
   // What the row shows, in the track's columns: what decides whether it is drawn again.

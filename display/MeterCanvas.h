@@ -11,11 +11,12 @@
 // needles at rest and quiet lamps then cost nothing. Until EndBufferDrawing, or until its owner
 // asks what was drawn, a canvas may hold a buffer's lines and discs back.
 //
-// The rule for everything else (a readout, a marker, a strip: text, rectangles, polygons), drawn
-// in the cycle or at any other time: it is always drawn, and it leaves that saving alone only while
-// it stays clear of the buffers' lines and discs, that is outside the needles' clip rectangle. Draw
-// such things in an area of their own, the label strip below the frame; each one drawn over the
-// dials ends the saving for the next buffer or two, as a repaint of the face does.
+// The rule for everything else (a readout, a marker, a strip, a picture: text, rectangles,
+// polygons, pixels), drawn in the cycle or at any other time: it is always drawn, and it leaves
+// that saving alone only while it stays clear of the buffers' lines and discs, that is outside the
+// needles' clip rectangle. Draw such things in an area of their own, the label strip below the
+// frame or a band below it; each one drawn over the dials ends the saving for the next buffer or
+// two, as a repaint of the face does.
 
 #include <cstdint>
 #include <span>
@@ -55,6 +56,13 @@ class MeterCanvas {
   virtual std::int32_t TextHeight() = 0;
   // Right and bottom edges excluded; no outline.
   virtual void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
+  // A picture of width by height pixels with its top-left corner at (x, y): rgb holds its rows
+  // from the top, each left to right, every pixel 0xRRGGBB (RgbPixel; the top byte is ignored).
+  // Cut by the clip and the surface's edges; a picture with fewer pixels than width by height
+  // draws nothing. One of the drawings of "everything else" above: always drawn, and kept outside
+  // the needles' clip. Changes no drawing state.
+  virtual void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          std::span<const std::uint32_t> rgb) = 0;
   virtual void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void ClearClip() = 0;
   // The end of one buffer's drawing (see above); draws nothing and changes no drawing state. The

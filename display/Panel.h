@@ -1,7 +1,7 @@
 #pragma once
-// A part of the meter's surface: the dials, the peak readouts, the loudness strip. A panel lays
-// itself out from the surface's plan, draws what changed since it last drew, and takes the clicks
-// in its area, doing what it was given to do with them. A panel beside the dials asks for a band
+// A part of the meter's surface: the dials, the peak readouts, the correlation meter, the loudness
+// strip, the goniometer. A panel lays itself out from the surface's plan, draws what changed since
+// it last drew, and takes the clicks in its area, doing what it was given to do with them. A panel beside the dials asks for a band
 // of rows below the label strip and is given one there; the plan puts every band below the
 // needles' clip, so that it leaves the needles' saving alone (MeterCanvas.h). Everything here runs
 // on the GUI thread.

@@ -54,6 +54,7 @@ void RunningMeter::TellSilenceRest() {
   double seconds = std::max(Levels.SecondsToRest(), LongestLampHoldSeconds);
   if (Loudness) seconds = std::max(seconds, LoudnessStrip::SecondsToSettle);
   if (Correlator) seconds = std::max(seconds, StereoCorrelation::SecondsToSettle());
+  if (Panels.Goniometer.Shown()) seconds = std::max(seconds, GoniometerPanel::SecondsToFade);
   Device.SetSilenceRest(seconds);
 }
 
@@ -95,6 +96,11 @@ void RunningMeter::RunMeteringCycle(std::unique_ptr<CaptureBuffer> buffer) {
   if (Correlator) {
     Panels.Correlation.SetFigures(CorrelationNow.Figure, CorrelationLowest,
                                   BufferSeconds(CaptureRate));
+  }
+  // The channels as recorded; not the drain's buffers, which hold sound only as far as the device
+  // got and an older block's beyond.
+  if (Panels.Goniometer.Shown() && !CaptureStatus.Closing) {
+    Panels.Goniometer.Take(Block, Calibration.LevelDb());
   }
   // The lamps and the needles, then the panels beside them, outside the needles' clip: the
   // saving below stays.
@@ -178,6 +184,12 @@ void RunningMeter::SetCorrelation(bool wanted) {
   } else {
     Correlator.reset();
   }
+  TellSilenceRest();
+}
+
+void RunningMeter::SetGoniometer(bool shown) {
+  if (shown == Panels.Goniometer.Shown()) return;
+  Panels.Goniometer.SetShown(shown);
   TellSilenceRest();
 }
 

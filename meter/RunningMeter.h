@@ -115,9 +115,19 @@ class RunningMeter {
   // correlation measured while it is shown; shown anew, it starts from nothing.
   void SetCorrelationMeter(bool shown);
   bool CorrelationMeterShown() const { return Panels.Correlation.Shown(); }
+  // Where clicks on the correlation meter land, in the window's logical pixels from the
+  // surface's corner; empty while it is not shown.
+  SurfaceRect CorrelationClickArea() const { return Panels.Correlation.ClickWhere(); }
   // The correlation meter's lowest figure back to the figure as it stands, drawn so at once (a
   // click on it).
   void ResetCorrelation();
+  // The goniometer below the dials shown or not, from the next buffer on: while shown it asks for
+  // its band (the window lays the surface out anew) and takes every buffer's recorded channels;
+  // off, it costs nothing.
+  void SetGoniometer(bool shown);
+  bool GoniometerShown() const { return Panels.Goniometer.Shown(); }
+  // Where the goniometer's square stands on the surface, device pixels; empty without a band.
+  const SurfaceRect& GoniometerSquare() const { return Panels.Goniometer.Square(); }
   // The panel a click on a point acts on (in the window's logical pixels, from the surface's
   // top-left corner), none where no panel is; and the click itself: the reset of the panel
   // clicked, drawn at once.

@@ -12,6 +12,7 @@
 #include "core/ScaleTable.h"
 #include "display/CorrelationPanel.h"
 #include "display/DialsPanel.h"
+#include "display/GoniometerPanel.h"
 #include "display/MeterGeometry.h"
 #include "display/Panel.h"
 #include "display/PeakReadoutsPanel.h"
@@ -73,6 +74,7 @@ class Scene {
   PeakReadoutsPanel& Readouts = Add<PeakReadoutsPanel>(Surface);
   CorrelationPanel& Correlation = Add<CorrelationPanel>();
   LoudnessStripPanel& Loudness = Add<LoudnessStripPanel>();
+  GoniometerPanel& Goniometer = Add<GoniometerPanel>();
 
  private:
   // What each panel takes from those before it, as it took at the last drawing.

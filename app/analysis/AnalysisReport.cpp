@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/analysis/AnalysisRequest.h"
+#include "app/analysis/JsonText.h"
 #include "app/analysis/ReadingScale.h"
 #include "core/Faces.h"
 #include "core/MeterKind.h"
@@ -30,53 +31,6 @@ std::string Shortest(double value) {
 std::optional<double> PeakDecibels(double peak) {
   if (!(peak > 0.0)) return std::nullopt;
   return 20.0 * std::log10(peak);
-}
-
-// A number in JSON, which has neither NaN nor infinity: null for a figure that is not there and
-// for one no number can state (an infinite true peak of a float file's infinite sample).
-std::string JsonNumber(const std::optional<double>& value, int decimals) {
-  constexpr FigureStyle Json = [] {
-    FigureStyle style = MachineFigures;
-    style.Undefined = "null";
-    return style;
-  }();
-  return FigureText(value && std::isfinite(*value) ? value : std::nullopt, decimals, Json);
-}
-
-// A field of the trace's CSV: empty where the figure is undefined (a loudness window not yet
-// filled).
-std::string CsvNumber(const std::optional<double>& value, int decimals) {
-  return FigureText(value, decimals, MachineFigures);
-}
-
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static constexpr char Hex[] = "0123456789abcdef";
-          quoted += "\\u00";
-          quoted += Hex[(c >> 4) & 0xF];
-          quoted += Hex[c & 0xF];
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string_view DialName(DialMode mode, std::size_t dial) {
@@ -133,13 +87,6 @@ std::string ChannelsMeasured(std::int32_t channels) {
   return "channels 1 and 2 of " + std::to_string(channels);
 }
 
-// The channels block and the names of what each figure covers go with a file of more than two
-// channels, and with a pair chosen for the dials.
-bool NamesChannels(const AnalysisSettings& settings, const AnalysisResult& result) {
-  return (result.Channels > 2 || settings.Pair) &&
-         result.Layout.Channels.size() == static_cast<std::size_t>(result.Channels);
-}
-
 const std::string& ChannelName(const AnalysisResult& result, std::int32_t channel) {
   return result.Layout.Channels[static_cast<std::size_t>(channel)].Name;
 }
@@ -161,7 +108,7 @@ std::vector<std::string> LoudnessChannels(const AnalysisResult& result) {
 }
 
 std::string LoudnessMeasured(const AnalysisSettings& settings, const AnalysisResult& result) {
-  if (!NamesChannels(settings, result) || result.Channels <= 2) {
+  if (!ReportNamesChannels(settings, result) || result.Channels <= 2) {
     return ChannelsMeasured(result.Channels);
   }
   std::string text;
@@ -174,7 +121,8 @@ std::string LoudnessMeasured(const AnalysisSettings& settings, const AnalysisRes
 }
 
 std::string CorrelationMeasured(const AnalysisSettings& settings, const AnalysisResult& result) {
-  return NamesChannels(settings, result) ? PairText(result) : ChannelsMeasured(result.Channels);
+  return ReportNamesChannels(settings, result) ? PairText(result)
+                                                : ChannelsMeasured(result.Channels);
 }
 
 // The weight a channel counts with in the loudness: 1, 1.41 or 0.
@@ -356,6 +304,24 @@ std::string CorrelationJson(const CorrelationSummary& correlation) {
 
 }  // namespace
 
+std::string ChoicesTable(const AnalysisSettings& settings, bool meteredCopy) {
+  std::string report;
+  const Face& face = FaceOfAnalysis(settings);
+  // The BBC meter's table is as it was before there were others: its ballistics name it.
+  if (&face != &BbcFace()) {
+    report += "Meter        " + std::string(MeterKindCaption(MeterKindOf(settings.Needles))) + "\n";
+  }
+  report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
+            (meteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
+  // The level that reads the face's alignment mark: the BBC's mark 4, the others' TEST, -9, 0 VU.
+  report += std::string(&face == &BbcFace() ? "Mark 4       " : "Alignment    ") +
+            LevelCell(settings.CalibrationDb, "dBFS") + "\n";
+  report += "Over lamps   " +
+            std::string(settings.Lamps == OverLamps::TruePeak ? "true peak" : "sample peak") +
+            "\n";
+  return report;
+}
+
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result) {
   const double seconds =
       static_cast<double>(result.Frames) / static_cast<double>(result.FramesPerSecond);
@@ -366,18 +332,7 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
             (result.Channels == 1 ? " channel, " : " channels, ") +
             UnsignedFigureText(seconds, 3, TerminalFigures) + " s\n";
   const Face& face = FaceOfAnalysis(settings);
-  // The BBC meter's table is as it was before there were others: its ballistics name it.
-  if (&face != &BbcFace()) {
-    report += "Meter        " + std::string(MeterKindCaption(MeterKindOf(settings.Needles))) + "\n";
-  }
-  report += "Ballistics   " + std::string(BallisticsName(settings.Needles)) +
-            (result.MeteredCopy ? " (on a 48 kHz copy)" : "") + "\n";
-  // The level that reads the face's alignment mark: the BBC's mark 4, the others' TEST, -9, 0 VU.
-  report += std::string(&face == &BbcFace() ? "Mark 4       " : "Alignment    ") +
-            LevelCell(settings.CalibrationDb, "dBFS") + "\n";
-  report += "Over lamps   " +
-            std::string(settings.Lamps == OverLamps::TruePeak ? "true peak" : "sample peak") +
-            "\n\n";
+  report += ChoicesTable(settings, result.MeteredCopy) + "\n";
   // Columns: dial, sample peak, true peak, highest reading, overs.
   constexpr std::array<std::size_t, 5> Widths{6, 12, 12, 21, 7};
   report += PaddedRight("Dial", Widths[0]) + PaddedLeft("Sample peak", Widths[1]) +
@@ -391,7 +346,7 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
               PaddedLeft(ReadingCell(summary.HighestLevel, settings.CalibrationDb, face), Widths[3]) +
               PaddedLeft(std::to_string(summary.Overs), Widths[4]) + "\n";
   }
-  if (NamesChannels(settings, result)) report += ChannelsTable(result);
+  if (ReportNamesChannels(settings, result)) report += ChannelsTable(result);
   report += "\n" + LoudnessTable(settings, result);
   // A silent file has nothing to place in time.
   if (result.TruePeakSeconds) report += "\n" + TimesTable(settings, result);
@@ -432,7 +387,13 @@ std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& r
   return json + "], \"times\": " + TimesJson(result) +
          ", \"loudness\": " + LoudnessJson(result.Loudness) +
          ", \"correlation\": " + CorrelationJson(result.Correlation) +
-         (NamesChannels(settings, result) ? ChannelsJson(result) : std::string()) + "}\n";
+         (ReportNamesChannels(settings, result) ? ChannelsJson(result) : std::string()) + "}\n";
+}
+
+// Only of a result that names its layout, a name for each channel.
+bool ReportNamesChannels(const AnalysisSettings& settings, const AnalysisResult& result) {
+  return (result.Channels > 2 || settings.Pair) &&
+         result.Layout.Channels.size() == static_cast<std::size_t>(result.Channels);
 }
 
 std::string TraceHeader() {

@@ -22,6 +22,9 @@ namespace ppm {
 // the seconds), an en dash for a silent dial's levels, for a loudness figure left undefined and for
 // the correlation of a file that never had one.
 std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& result);
+// The table's lines that say how the file was metered: the meter (other than the BBC's), its
+// ballistics (meteredCopy: on a 48 kHz copy), the alignment level and what the lamps look at.
+std::string ChoicesTable(const AnalysisSettings& settings, bool meteredCopy);
 
 // {"file", "rate", "frames", "ballistics", "calibration_db", "lamps", "dials": [{"name",
 // "sample_peak_dbfs", "true_peak_dbtp", "ppm_max_db", "ppm_max_mark", "overs", "overs_s": [the
@@ -36,6 +39,11 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
 // [the names the loudness counts], "channel_levels": [{"name", "weight", "sample_peak_dbfs",
 // "true_peak_dbtp", "true_peak_s"}, ...]. file is in UTF-8.
 std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& result);
+
+// Whether the reports name the file's channels (the channels block, and the JSON's "channels",
+// "layout" and what each figure covers): for a file of more than two channels, and for a pair
+// chosen for the dials.
+bool ReportNamesChannels(const AnalysisSettings& settings, const AnalysisResult& result);
 
 // The trace's first line, naming the columns.
 std::string TraceHeader();

@@ -13,6 +13,12 @@ std::optional<DialMode> DialsNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view DialsName(DialMode mode) {
+  if (mode == DialMode::MSMinus6) return "ms6";
+  if (mode == DialMode::MSMinus3) return "ms3";
+  return "ab";
+}
+
 std::optional<OverLamps> LampsNamed(std::string_view name) {
   if (name == SamplePeakLampsName) return OverLamps::SamplePeak;
   if (name == TruePeakLampsName) return OverLamps::TruePeak;

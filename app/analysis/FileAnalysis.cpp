@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,9 +78,19 @@ void AddPeaks(const DialLevelsReading& reading, std::array<DialSummary, 2>& dial
 // shared hold, each lamp's level from the reading), the highest readings, and the trace's rows.
 class NeedleWatch {
  public:
-  // loudness gives each row its loudness windows; it outlives the watch.
-  NeedleWatch(SampleRate rate, const TraceFunction& trace, FileLoudness& loudness)
-      : Rate(rate), Trace(trace), Loudness(loudness), Hold(rate) {}
+  // rate: of the buffers the needles meter; fileRate: of the file's own. loudness gives each row
+  // its loudness windows; it outlives the watch.
+  NeedleWatch(SampleRate rate, SampleRate fileRate, const TraceFunction& trace,
+              FileLoudness& loudness)
+      : Rate(rate), FileRate(fileRate), Trace(trace), Loudness(loudness), Hold(rate) {}
+
+  // The true peak of the file's own next buffer, for the rows; it comes before the rows it goes
+  // into, as a 48 kHz copy's buffers come after the file's.
+  void AddTruePeak(const DialLevelsReading& reading) {
+    if (!Trace) return;
+    ++FileBuffers;
+    Peaks.push_back(BufferPeak{FileBuffers, std::max(reading.TruePeakA, reading.TruePeakB)});
+  }
 
   void Add(const DialLevelsReading& reading, const CorrelationReading& correlation,
            std::array<DialSummary, 2>& dials, std::array<std::vector<double>, 2>& overs) {
@@ -127,12 +138,25 @@ class NeedleWatch {
   void WriteRow() {
     ++NextRow;
     const LoudnessWindows windows = Loudness.Row(NextRow);
+    // File buffer k begins at (k - 1) * 600 / rate s, row n ends at n / 80 s.
+    double truePeak = 0.0;
+    while (!Peaks.empty() &&
+           (Peaks.front().Buffer - 1) * MeterRate.FramesPerSecond < NextRow * FileRate.FramesPerSecond) {
+      truePeak = std::max(truePeak, Peaks.front().Peak);
+      Peaks.pop_front();
+    }
     Trace(TraceRow{static_cast<double>(NextRow) / static_cast<double>(RowsPerSecond),
                    Last.Dials.LevelA, Last.Dials.LevelB, LitA, LitB, windows.MomentaryLufs,
-                   windows.ShortTermLufs, LastCorrelation});
+                   windows.ShortTermLufs, LastCorrelation, truePeak});
   }
 
+  struct BufferPeak {
+    std::int64_t Buffer;  // the file's buffers count from 1
+    double Peak;          // 1.0 full scale
+  };
+
   SampleRate Rate;
+  SampleRate FileRate;
   const TraceFunction& Trace;
   FileLoudness& Loudness;
   HoldCount Hold;  // as long at any rate as the live meter's at 48 kHz
@@ -142,6 +166,10 @@ class NeedleWatch {
   std::optional<double> LastCorrelation;
   std::int64_t Buffers = 0;
   std::int64_t NextRow = 0;
+  std::int64_t FileBuffers = 0;
+  // The file's buffers' true peaks that no row took yet: a read's worth at most, as the copy's
+  // rows follow the file's buffers within one read.
+  std::deque<BufferPeak> Peaks;
 };
 
 }  // namespace
@@ -186,7 +214,8 @@ AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& setti
   const std::vector<LoudnessWeight> weights = WeightsOf(result.Layout);
   FileLoudness loudness(SampleRate{fileRate}, weights, trace ? RowsPerSecond : std::int64_t{0});
   FilePeaks channelPeaks(SampleRate{fileRate}, result.Channels);
-  NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, trace, loudness);
+  NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, SampleRate{fileRate},
+                      trace, loudness);
   // The correlation of the pair's own buffers; a mono file has none.
   const bool twoChannels = result.Channels >= 2;
   FileCorrelation correlation(SampleRate{fileRate}, twoChannels);
@@ -197,6 +226,7 @@ AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& setti
     const DialLevelsReading reading = fileLevels.Process(fileBlock, settings.Dials, divisor);
     const CorrelationReading figure = correlation.Add(fileBlock);
     AddPeaks(reading, result.Dials);
+    needles.AddTruePeak(reading);
     if (!result.MeteredCopy) needles.Add(reading, figure, result.Dials, result.OverSeconds);
   });
 
@@ -250,6 +280,7 @@ AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& setti
     }
   }
   if (highest > 0.0) result.Loudness.TruePeakDbtp = 20.0 * std::log10(highest);
+  result.Blocks = loudness.Blocks();
   // A last partial buffer is metered padded with silence, as a recording that stopped there.
   fileBuffers.Finish();
   // The true peaks of the file's last milliseconds, still in the oversampling's filter.

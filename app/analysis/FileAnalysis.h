@@ -81,6 +81,8 @@ struct AnalysisResult {
   // first channel's that reaches it); empty for silence.
   std::vector<ChannelPeak> ChannelPeaks;
   std::optional<double> TruePeakSeconds;
+  // Its 400 ms gating blocks, for the loudness of several files gated as one programme.
+  GatedBlocks Blocks{LoudnessHistory::Exact};
 };
 
 // One row of the trace every 12.5 ms of the file's time. A row holds the needles' readings and
@@ -99,6 +101,10 @@ struct TraceRow {
   std::optional<double> MomentaryLufs;  // empty where undefined
   std::optional<double> ShortTermLufs;
   std::optional<double> Correlation;    // -1 to +1; empty where undefined and for a mono file
+  // The largest true peak of both dials' signals in the file's own buffers that begin before the
+  // row's time and came in no earlier row, 1.0 full scale; 0 for none. The true peak of the
+  // file's last frames, which the oversampling gives only at its end, comes in no row.
+  double TruePeak = 0.0;
 };
 using TraceFunction = std::function<void(const TraceRow&)>;
 

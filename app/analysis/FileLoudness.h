@@ -46,6 +46,8 @@ class FileLoudness {
   // After the file's last frame: the whole file's figures but the true peak, which FilePeaks
   // measures of every channel.
   LoudnessReading Finish();
+  // The gating blocks of the whole file, for the loudness of several files gated as one.
+  const GatedBlocks& Blocks() const { return Programme.Gated(); }
 
   // Row n's windows (rows count from 1, and are asked for in order): as of the end of the row,
   // the frames wholly before that moment; a row that ends after the file's last frame gets the

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/analysis/AnalysisError.h"
+#include "app/analysis/SoundFileOpen.h"
 
 namespace ppm {
 
@@ -93,9 +94,9 @@ Speaker SpeakerOf(int position) {
 }  // namespace
 
 struct SoundFileReader::File {
-  explicit File(const std::string& path) : Handle(sf_open(path.c_str(), SFM_READ, &Info)) {}
+  explicit File(const std::string& path) : Handle(OpenSoundFile(path, Info, Reason)) {}
   explicit File(std::span<const std::byte> bytes)
-      : Memory{bytes}, Handle(sf_open_virtual(&Io, SFM_READ, &Info, &Memory)) {}
+      : Memory{bytes}, Handle(OpenSoundBytes(Io, &Memory, Info, Reason)) {}
   ~File() {
     if (Handle != nullptr) sf_close(Handle);
   }
@@ -105,6 +106,7 @@ struct SoundFileReader::File {
   SF_INFO Info{};
   SF_VIRTUAL_IO Io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
   MemoryBytes Memory;
+  std::string Reason;  // why it could not be opened
   SNDFILE* Handle;
 };
 
@@ -119,8 +121,7 @@ SoundFileReader::SoundFileReader(std::span<const std::byte> bytes, const std::st
 }
 
 void SoundFileReader::Start() {
-  // With no file, libsndfile keeps the reason for the next open that failed.
-  if (Sound->Handle == nullptr) throw AnalysisError(Path + ": " + sf_strerror(nullptr));
+  if (Sound->Handle == nullptr) throw AnalysisError(Path + ": " + Sound->Reason);
   Rate = Sound->Info.samplerate;
   ChannelCount = Sound->Info.channels;
   // Integer samples are read as float divided by 32768 (libsndfile's default), so a 16-bit file's

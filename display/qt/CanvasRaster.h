@@ -11,9 +11,7 @@
 namespace ppm {
 
 // 0x00BBGGRR to the opaque 32-bit pixel that QPainter writes into an RGB32 or ARGB32 image.
-constexpr QRgb PixelOf(Colour colour) {
-  return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
-}
+constexpr QRgb PixelOf(Colour colour) { return 0xFF000000u | RgbPixel(colour); }
 
 // Widths 0 and 1 (and anything below) draw one pixel wide.
 constexpr bool IsOnePixelPen(std::int32_t widthPx) { return widthPx <= 1; }

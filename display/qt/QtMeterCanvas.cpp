@@ -385,6 +385,28 @@ void QtMeterCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
   Touch(reach);
 }
 
+void QtMeterCanvas::DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height, std::span<const std::uint32_t> rgb) {
+  if (width <= 0 || height <= 0) return;
+  const auto columns = static_cast<std::size_t>(width);
+  if (rgb.size() / columns < static_cast<std::size_t>(height) || !BindSurface()) return;
+  const QRect reach = QRect(x, y, width, height) & ClipOrImage();
+  if (reach.isEmpty()) return;
+  Overdraw(reach);
+  // The surface is 32-bit (BindSurface): each pixel is the picture's, made opaque.
+  uchar* const bits = Surface.bits();
+  const qsizetype bytesPerLine = Surface.bytesPerLine();
+  const auto count = static_cast<std::size_t>(reach.width());
+  for (int row = reach.top(); row <= reach.bottom(); ++row) {
+    const std::uint32_t* from =
+        rgb.data() + static_cast<std::size_t>(row - y) * columns +
+        static_cast<std::size_t>(reach.left() - x);
+    QRgb* const to = reinterpret_cast<QRgb*>(bits + row * bytesPerLine) + reach.left();
+    for (std::size_t i = 0; i < count; ++i) to[i] = 0xFF000000u | from[i];
+  }
+  Touch(reach);
+}
+
 const QFontMetrics& QtMeterCanvas::TextMetrics() {
   if (!TextFont) {
     TextFont = FontName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(FontName));

@@ -52,6 +52,9 @@ class QtMeterCanvas final : public MeterCanvas {
   std::int32_t TextWidth(std::string_view text) override;
   std::int32_t TextHeight() override;
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  // Written straight into the surface's rows, with no image made of the picture.
+  void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  std::span<const std::uint32_t> rgb) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;
   void EndBufferDrawing() override;

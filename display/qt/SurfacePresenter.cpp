@@ -1,6 +1,7 @@
 #include "display/qt/SurfacePresenter.h"
 
 #include "display/qt/RectUnion.h"
+#include "display/qt/UploadRects.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,20 +10,21 @@
 namespace ppm {
 namespace {
 
-// The rows of rect on which a and b differ, as one rectangle spanning rect's width, or empty.
+bool SameRow(const QImage& a, const QImage& b, const QRect& rect, int y) {
+  const qsizetype offset = static_cast<qsizetype>(rect.left()) * 4;
+  return std::memcmp(a.constScanLine(y) + offset, b.constScanLine(y) + offset,
+                     static_cast<size_t>(rect.width()) * 4) == 0;
+}
+
+// The rows of rect from the first to the last on which a and b differ, as one rectangle spanning
+// rect's width, or empty. The rows between those two are not compared: they go to the screen
+// either way, inside the rectangle that holds the first and the last.
 QRect ChangedRows(const QImage& a, const QImage& b, const QRect& rect) {
-  const qsizetype bytes = static_cast<qsizetype>(rect.width()) * 4;
-  int first = -1;
-  int last = -1;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    const uchar* rowA = a.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4;
-    const uchar* rowB = b.constScanLine(y) + static_cast<qsizetype>(rect.left()) * 4;
-    if (std::memcmp(rowA, rowB, static_cast<size_t>(bytes)) != 0) {
-      if (first < 0) first = y;
-      last = y;
-    }
-  }
-  if (first < 0) return {};
+  int first = rect.top();
+  while (first <= rect.bottom() && SameRow(a, b, rect, first)) ++first;
+  if (first > rect.bottom()) return {};
+  int last = rect.bottom();
+  while (last > first && SameRow(a, b, rect, last)) --last;
   return QRect(rect.left(), first, rect.width(), last - first + 1);
 }
 
@@ -102,7 +104,15 @@ QRegion SurfacePresenter::TakeChanged() {
     Changed.push_back(rows);
   }
   Pending.clear();
-  return UnionOf(Changed);
+  // Outside the rectangles drawn since the last present the surface holds what was presented,
+  // and inside them it does now too: a rectangle around changed ones shows drawn pixels and the
+  // pixels the screen holds already, nothing else.
+  GatherUploads(Changed, Covered, MaxUploads, Uploads);
+  return UnionOf(Uploads);
+}
+
+void SurfacePresenter::SetCovered(std::span<const QRect> covered) {
+  Covered.assign(covered.begin(), covered.end());
 }
 
 void SurfacePresenter::PresentPending() {

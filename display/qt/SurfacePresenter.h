@@ -1,7 +1,8 @@
 #pragma once
 // Decides what of the meter's surface goes to the screen. The metering cycle draws into the
 // surface for every buffer; the presenter gathers the rectangles drawn, and at most once per
-// screen refresh hands on only the parts whose pixels differ from what was last presented.
+// screen refresh hands on the parts whose pixels differ from what was last presented, as a few
+// rectangles around them (each rectangle is one upload to the display server).
 // A needle that stands still is erased and drawn again 80 times a second with the same pixels:
 // presenting nothing for it keeps the X server idle.
 //
@@ -42,9 +43,14 @@ class SurfacePresenter {
   void AddDrawn(std::span<const QRect> drawn);
   // The whole surface was painted anew (a repaint): present all of it at once.
   QRegion TakeAll();
-  // The changed part of the pending region, with the presented copy brought up to date; all of the
-  // surface when it has another size than when it was last presented.
+  // The changed part of the pending region, as the few rectangles around it that a present
+  // sends, with the presented copy brought up to date; all of the surface when it has another
+  // size than when it was last presented.
   QRegion TakeChanged();
+  // The rectangles of the surface that controls of the window cover, where a present goes
+  // through the window's repaint: a rectangle around changed parts reaches into them only where
+  // a changed part does.
+  void SetCovered(std::span<const QRect> covered);
 
  private:
   void PresentPending();
@@ -53,6 +59,11 @@ class SurfacePresenter {
   QImage Presented;  // what the screen shows, as far as this presenter has handed it on
   std::vector<QRect> Pending;  // drawn since the last present, not yet compared
   std::vector<QRect> Changed;  // the changed rows found by the last comparison
+  std::vector<QRect> Uploads;  // the rectangles around them that the last present sent
+  std::vector<QRect> Covered;  // see SetCovered
+  // Two rectangles, as a needle area and a picture below it: more only where a join would reach
+  // into a covered rectangle.
+  static constexpr int MaxUploads = 2;
   std::function<void(const QRegion&)> Present;
   int IntervalMs;
   Clock Now;

@@ -24,6 +24,16 @@ QRegion WindowRegionOf(const SurfaceOnWindow& shown, const QRegion& surfaceRegio
   return logical.translated(origin);
 }
 
+QRect SurfaceRectOf(const SurfaceOnWindow& shown, const QRect& windowRect) {
+  const QRect local = windowRect.translated(-shown.Client.topLeft());
+  if (shown.Ratio == 1.0) return local;
+  const int left = static_cast<int>(std::floor(local.left() * shown.Ratio));
+  const int top = static_cast<int>(std::floor(local.top() * shown.Ratio));
+  const int right = static_cast<int>(std::ceil((local.right() + 1) * shown.Ratio));
+  const int bottom = static_cast<int>(std::ceil((local.bottom() + 1) * shown.Ratio));
+  return QRect(left, top, right - left, bottom - top);
+}
+
 bool PresentDirectly(const SurfaceOnWindow& shown, QBackingStore* store, QWindow& window,
                      const QRegion& region, std::span<const QRect> covering) {
   if (store == nullptr || shown.Ratio != 1.0) return false;

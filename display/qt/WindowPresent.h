@@ -27,6 +27,10 @@ struct SurfaceOnWindow {
 // than 1 each surface rectangle becomes the logical pixels that cover it.
 QRegion WindowRegionOf(const SurfaceOnWindow& shown, const QRegion& surfaceRegion);
 
+// The surface's pixels under a rectangle of the window (logical pixels): at a ratio other than 1,
+// all the device pixels it touches.
+QRect SurfaceRectOf(const SurfaceOnWindow& shown, const QRect& windowRect);
+
 // The window region's pixels straight into the window's backing store, which then goes to the
 // screen: what a repaint would do through the paint event, without the widget machinery around it
 // (the paint event, a painter, the child widgets' bookkeeping), 40 times a second. Only for a

@@ -82,6 +82,26 @@ void GatedBlocks::Clear() {
   }
 }
 
+void GatedBlocks::AddGatingBlocksOf(const GatedBlocks& other) {
+  if (other.History == LoudnessHistory::Exact) {
+    for (const double energy : other.Gating.Kept) Add(Gating, energy);
+    return;
+  }
+  if (History == LoudnessHistory::Histogram) {
+    for (std::size_t b = 0; b < Gating.Bins.size(); ++b) {
+      Gating.Bins[b].Count += other.Gating.Bins[b].Count;
+      Gating.Bins[b].Energy += other.Gating.Bins[b].Energy;
+    }
+    Gating.Count += other.Gating.Count;
+    Gating.Energy += other.Gating.Energy;
+    return;
+  }
+  // A histogram into the exact blocks: each bin as blocks of its mean energy, which keeps the sum.
+  for (const Bin& bin : other.Gating.Bins) {
+    for (std::int64_t k = 0; k < bin.Count; ++k) Add(Gating, bin.Energy / static_cast<double>(bin.Count));
+  }
+}
+
 double GatedBlocks::RelativeGate(const Blocks& blocks, double gateLu) {
   return blocks.Energy / static_cast<double>(blocks.Count) * std::pow(10.0, -gateLu / 10.0);
 }

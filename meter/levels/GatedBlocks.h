@@ -39,6 +39,10 @@ class GatedBlocks {
   void AddRangeBlock(double energy);
   // Forgets every block (a reset).
   void Clear();
+  // Adds other's gating blocks to these, as if they had been measured here: programmes gated as
+  // one (the loudness of an album of files). Allocates nothing in Histogram mode; the range's
+  // blocks are left alone.
+  void AddGatingBlocksOf(const GatedBlocks& other);
 
   // Empty until a block passed the -70 LUFS gate.
   std::optional<double> IntegratedLufs() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -82,6 +83,10 @@ ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history,
                              std::to_string(LowestFramesPerSecond));
   }
   if (weights.empty()) throw std::invalid_argument("A loudness measurement needs a channel");
+  // libebur128 fills tables shared by every measurement in ebur128_init: measurements started on
+  // several threads at once (the file analysis's jobs) take turns here.
+  static std::mutex Starting;
+  std::unique_lock<std::mutex> turn(Starting);
   State state(ebur128_init(ChannelCount, static_cast<unsigned long>(rate.FramesPerSecond),
                            EBUR128_MODE_M));
   if (!state) {
@@ -90,6 +95,7 @@ ProgrammeLoudness::ProgrammeLoudness(SampleRate rate, LoudnessHistory history,
                              " frames per second: libebur128 does not take that rate, or "
                              "memory ran out");
   }
+  turn.unlock();
   // Two channels of the weight 1 are the library's own first two, left and right.
   if (!std::equal(weights.begin(), weights.end(), TwoChannels.begin(), TwoChannels.end())) {
     for (unsigned c = 0; c < ChannelCount; ++c) {

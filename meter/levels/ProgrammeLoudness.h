@@ -121,6 +121,8 @@ class ProgrammeLoudness {
   // since the reset (about 0.3 ms after an hour), and the range copies its blocks, which throws
   // std::runtime_error if memory runs out.
   LoudnessReading Read() const;
+  // The gating and range blocks since the reset, for a caller that gates programmes as one.
+  const GatedBlocks& Gated() const { return Blocks; }
 
  private:
   struct Library;  // libebur128's state, kept out of this header

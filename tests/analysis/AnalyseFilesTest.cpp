@@ -53,6 +53,36 @@ TEST_F(AnalyseFiles, EveryFormatReadsTheSameSamples) {
   ExpectNear(vorbis.SamplePeak, -10.0, 0.3);
 }
 
+// "-" reads standard input: a WAV and an Ogg stream from a pipe read as their files do; a FLAC
+// stream, which libsndfile must seek in, fails with a line that says to give a file.
+TEST_F(AnalyseFiles, StandardInputReadsAWavOrOggStreamAndSaysAFlacOneNeedsAFile) {
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  const QString wav = Sound(QStringLiteral("tone.wav"), {Tone});
+  const QString ogg = Sound(QStringLiteral("tone.ogg"),
+                            Fade + QStringList{QStringLiteral("--format"), QStringLiteral("vorbis"), Tone});
+  for (const QString& path : {wav, ogg}) {
+    const QByteArray stream = bytes(path);
+    const ProgramRun piped =
+        Run({QStringLiteral("--analyse"), QStringLiteral("-"), QStringLiteral("--json")}, &stream);
+    EXPECT_EQ(piped.ExitStatus, 0) << piped.Errors.toStdString();
+    const ProgramRun named = Run({QStringLiteral("--analyse"), path, QStringLiteral("--json")});
+    // The same report but for the file's name.
+    EXPECT_EQ(piped.Output.section(QLatin1Char(','), 1), named.Output.section(QLatin1Char(','), 1))
+        << path.toStdString();
+    EXPECT_TRUE(piped.Output.startsWith(QStringLiteral("{\"file\": \"-\",")));
+  }
+  const QByteArray flac = bytes(Sound(QStringLiteral("tone.flac"),
+                                      {QStringLiteral("--format"), QStringLiteral("flac"), Tone}));
+  const ProgramRun piped = Run({QStringLiteral("--analyse"), QStringLiteral("-")}, &flac);
+  EXPECT_EQ(piped.ExitStatus, 1);
+  EXPECT_TRUE(piped.Output.isEmpty());
+  EXPECT_TRUE(piped.Errors.contains(QStringLiteral("needs a file"))) << piped.Errors.toStdString();
+}
+
 TEST_F(AnalyseFiles, AMonoFileShowsItsChannelOnBothDials) {
   const QJsonObject mono = Json(
       Sound(QStringLiteral("mono.wav"), {QStringLiteral("--channels"), QStringLiteral("1"), Tone}));
@@ -185,8 +215,9 @@ TEST_F(AnalyseFiles, AFloatFileBeyondFullScaleIsClippedAndStandardErrorSaysSo) {
   EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1);
 }
 
-// The choices the command line leaves open come from the stored settings of the meter the analysis
-// names, as that meter reads them.
+// The choices the command line leaves open are a first start's, so that a file reads the same on
+// every machine; with --stored-settings they come from the stored settings of the unnamed meter,
+// with --instance from that meter's, as that meter reads them.
 class AnalyseStoredSettings : public AnalyseRunTest {
  protected:
   void Store(const QString& fileName, const QByteArray& contents) {
@@ -202,7 +233,11 @@ TEST_F(AnalyseStoredSettings, TakesTheStoredCalibrationBallisticsAndLamps) {
   Store(QStringLiteral("Korvane.conf"), "[General]\ncal=-20\nBallistics=iec-iia\nOverLamps=true\n");
   Store(QStringLiteral("Korvane-mic.conf"), "[General]\ncal=-9.5\n");
   const QString path = Sound(QStringLiteral("tone.wav"), {Tone});
-  const QJsonObject stored = Json(path);
+  const QJsonObject firstStart = Json(path);
+  EXPECT_EQ(firstStart.value(QStringLiteral("calibration_db")).toDouble(), -12.0);
+  EXPECT_EQ(firstStart.value(QStringLiteral("ballistics")).toString(), QStringLiteral("classic"));
+  EXPECT_EQ(firstStart.value(QStringLiteral("lamps")).toString(), QStringLiteral("sample"));
+  const QJsonObject stored = Json(path, {QStringLiteral("--stored-settings")});
   EXPECT_EQ(stored.value(QStringLiteral("calibration_db")).toDouble(), -20.0);
   EXPECT_EQ(stored.value(QStringLiteral("ballistics")).toString(), QStringLiteral("iec-iia"));
   EXPECT_EQ(stored.value(QStringLiteral("lamps")).toString(), QStringLiteral("true"));
@@ -219,7 +254,8 @@ TEST_F(AnalyseStoredSettings, TakesTheStoredCalibrationBallisticsAndLamps) {
 
 TEST_F(AnalyseStoredSettings, AStoredCalibrationThatDoesNotParseLeavesMinus12) {
   Store(QStringLiteral("Korvane.conf"), "[General]\ncal=loud\n");
-  const QJsonObject analysis = Json(Sound(QStringLiteral("tone.wav"), {Tone}));
+  const QJsonObject analysis =
+      Json(Sound(QStringLiteral("tone.wav"), {Tone}), {QStringLiteral("--stored-settings")});
   EXPECT_EQ(analysis.value(QStringLiteral("calibration_db")).toDouble(), -12.0);
 }
 
@@ -295,10 +331,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {Analyse, QString()},
                     2,
                     QStringLiteral("ppm-meter: --analyse needs a sound file.\n")},
-        FailureCase{"TwoFiles",
+        FailureCase{"TwiceGiven",
                     {Analyse, QStringLiteral("FILE"), Analyse, QStringLiteral("FILE")},
                     2,
-                    QStringLiteral("ppm-meter: --analyse takes one file at a time.\n")},
+                    QStringLiteral("ppm-meter: --analyse is given once, its files and folders "
+                                   "after it: --analyse A B.\n")},
         FailureCase{"UnknownBallistics",
                     {Analyse, QStringLiteral("FILE"), QStringLiteral("--ballistics"),
                      QStringLiteral("fast")},
@@ -355,6 +392,27 @@ INSTANTIATE_TEST_SUITE_P(
             {Analyse, QStringLiteral("FILE"), QStringLiteral("--json"), QStringLiteral("--trace")},
             2,
             QStringLiteral("ppm-meter: --json and --trace both write to standard output")},
+        FailureCase{"PlotOfAnotherKind",
+                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--plot"),
+                     QStringLiteral("loudness.jpg")},
+                    2,
+                    QStringLiteral("ppm-meter: --plot writes a PNG or an SVG: give a file name "
+                                   "ending in .png or .svg, or a folder ending in /.\n")},
+        FailureCase{"PlotOneFileOfTwo",
+                    {Analyse, QStringLiteral("FILE"), QStringLiteral("FILE"),
+                     QStringLiteral("--plot"), QStringLiteral("loudness.png")},
+                    2,
+                    QStringLiteral("ppm-meter: --plot FILE draws one file: give a folder ending in / "
+                                   "for many.\n")},
+        FailureCase{"PlotTwice",
+                    {Analyse, QStringLiteral("FILE"), QStringLiteral("--plot"),
+                     QStringLiteral("a.png"), QStringLiteral("--plot"), QStringLiteral("b.svg")},
+                    2,
+                    QStringLiteral("ppm-meter: --plot is given more than once.\n")},
+        FailureCase{"PlotWithoutAFile",
+                    {QStringLiteral("--plot"), QStringLiteral("loudness.png")},
+                    2,
+                    QStringLiteral("ppm-meter: --plot goes with --analyse FILE.\n")},
         FailureCase{"JsonWithoutAFile",
                     {QStringLiteral("--json")},
                     2,

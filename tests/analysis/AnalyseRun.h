@@ -80,7 +80,8 @@ class AnalyseRunTest : public testing::Test {
 
   // ppm-meter with these arguments, with no display, no sound server that could answer, and the
   // settings of this test's own configuration folder.
-  ProgramRun Run(const QStringList& arguments) const {
+  // With input, the program's standard input is a pipe that carries it, then ends.
+  ProgramRun Run(const QStringList& arguments, const QByteArray* input = nullptr) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PULSE_SERVER"}) {
       environment.remove(QString::fromLatin1(name));
@@ -90,6 +91,11 @@ class AnalyseRunTest : public testing::Test {
     QProcess meter;
     meter.setProcessEnvironment(environment);
     meter.start(QStringLiteral(PPM_METER), arguments);
+    if (input != nullptr) {
+      meter.waitForStarted();
+      meter.write(*input);
+      meter.closeWriteChannel();
+    }
     ProgramRun run;
     if (!meter.waitForFinished(120000)) {
       ADD_FAILURE() << "still running";

@@ -217,6 +217,27 @@ TEST_F(AnalyseSurround, ThePairChoosesTheDialsChannels) {
   }
 }
 
+// A run of several files writes a line a file, each with its channel count and layout once: a
+// 5.1 file's from its channels' names, a stereo file's too.
+TEST_F(AnalyseSurround, EachLineOfSeveralFilesNamesItsLayoutOnce) {
+  const QString surround = Sound(QStringLiteral("six.wav"),
+                                 {QStringLiteral("--channels"), QStringLiteral("6"),
+                                  QStringLiteral("sine:1000:-20:1")});
+  const QString stereo = Sound(QStringLiteral("two.wav"), {QStringLiteral("sine:1000:-20:1")});
+  const ProgramRun run = Run({Analyse, surround, stereo, QStringLiteral("--json")});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Errors.toStdString();
+  const QStringList lines = run.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << run.Output.toStdString();
+  const QStringList layouts{QStringLiteral("5.1"), QStringLiteral("2.0")};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(lines[k].count(QStringLiteral("\"layout\": ")), 1) << lines[k].toStdString();
+    EXPECT_EQ(lines[k].count(QStringLiteral("\"channels\": ")), 1) << lines[k].toStdString();
+    const QJsonObject line = QJsonDocument::fromJson(lines[k].toUtf8()).object();
+    EXPECT_EQ(line.value(QStringLiteral("layout")).toString(), layouts[k]);
+    EXPECT_EQ(line.value(QStringLiteral("channels")).toInt(), 6 - 4 * k);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Where things happen, in seconds of the file.
 

@@ -129,5 +129,51 @@ TEST_F(SceneTest, AStripWithoutABandWaitsForOne) {
   EXPECT_EQ(Canvas.Drawings()[0].Args, (std::vector<std::int32_t>{0, 160, 458, 178}));
 }
 
+// The goniometer's band comes after the loudness strip's, below the frame where the label strip is
+// hidden (the strip rows 160 to 178, the goniometer 178 to 371); alone there it takes the
+// readouts' rows, where they are neither drawn nor erased. Whatever the plan says, its square
+// stays below the needles' clip (row 142).
+TEST(SceneGoniometerTest, ItsBandFollowsTheStripsCoversTheReadoutsAndStaysBelowTheNeedlesClip) {
+  MeterGeometry geometry;
+  ScaleGeometry(geometry, DesignWidth);
+  ScaleTable table{};
+  Scene panels{geometry, table};
+  LoudnessStrip strip{SampleRate{48000}, -23, "."};
+  panels.Loudness.Attach(&strip);
+  panels.Goniometer.SetShown(true);
+  SurfaceFacts facts;
+  facts.Window = geometry;
+  facts.LabelStripShown = false;
+  facts.BandHeights = panels.BandHeights(DesignWidth);
+  ASSERT_EQ(facts.BandHeights, (std::vector<std::int32_t>{18, 193}));
+  SurfacePlan plan = PlanSurface(facts);
+  panels.LayOut(plan);
+  EXPECT_EQ(panels.Goniometer.Takes(), (SurfaceRect{0, 178, 458, 371}));
+  EXPECT_EQ(panels.ClickAt(229, 270), nullptr) << "a click on it is the window's";
+
+  panels.Loudness.Attach(nullptr);
+  facts.BandHeights = panels.BandHeights(DesignWidth);
+  plan = PlanSurface(facts);
+  panels.LayOut(plan);
+  EXPECT_EQ(panels.Goniometer.Takes(), (SurfaceRect{0, 160, 458, 353}));
+  panels.Readouts.SetTexts(true, Dash, Dash);
+  test::RecordingCanvas canvas;
+  panels.DrawAnew(canvas);
+  for (const test::Recorded& op : canvas.Drawings()) {
+    EXPECT_NE(op.Kind, test::Op::TextOut) << "a readout drawn on the goniometer";
+  }
+
+  plan.Bands.at(0).Area.Top = 100;
+  plan.Bands.at(0).Area.Bottom = 293;
+  panels.LayOut(plan);
+  EXPECT_EQ(panels.Goniometer.Square().Top, 142);
+  canvas.Log.clear();
+  panels.DrawAnew(canvas);
+  ASSERT_FALSE(canvas.Drawings().empty());
+  for (const test::Recorded& op : canvas.Drawings()) {
+    EXPECT_GE(op.Args[1], 142) << "drawn in the needles' clip";
+  }
+}
+
 }  // namespace
 }  // namespace ppm

@@ -13,6 +13,7 @@ std::vector<Recorded> RecordingCanvas::Drawings() const {
       case Op::Ellipse:
       case Op::TextOut:
       case Op::FillRect:
+      case Op::DrawPixels:
       case Op::SetClipRect:
       case Op::ClearClip:
         drawings.push_back(entry);
@@ -101,6 +102,11 @@ std::int32_t RecordingCanvas::TextHeight() {
 void RecordingCanvas::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,
                                std::int32_t y2) {
   Record(Op::FillRect, {x1, y1, x2, y2});
+}
+
+void RecordingCanvas::DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
+                                 std::int32_t height, std::span<const std::uint32_t>) {
+  Record(Op::DrawPixels, {x, y, width, height});
 }
 
 void RecordingCanvas::SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2,

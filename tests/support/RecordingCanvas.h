@@ -25,8 +25,8 @@ struct CanvasState {
 };
 
 enum class Op { SetPenColor, SetPenWidth, SetPenStyle, SetBrushColor, SetFontName, SetFontSize,
-                SetFontColor, MoveTo, LineTo, Polygon, Ellipse, TextOut, FillRect, SetClipRect,
-                ClearClip };
+                SetFontColor, MoveTo, LineTo, Polygon, Ellipse, TextOut, FillRect, DrawPixels,
+                SetClipRect, ClearClip };
 
 struct Recorded {
   Op Kind;
@@ -67,6 +67,9 @@ class RecordingCanvas : public MeterCanvas {
   // The font's pixel height and a quarter more, as a font's ascent and descent are.
   std::int32_t TextHeight() override;
   void FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  // Recorded as x, y, width and height; the pixels are not kept.
+  void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  std::span<const std::uint32_t> rgb) override;
   void SetClipRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void ClearClip() override;
   void EndBufferDrawing() override;

@@ -206,6 +206,67 @@ TEST_P(CanvasPixelsTest, DrawnRegionHoldsEveryChangedPixelAndIsThenForgotten) {
   EXPECT_TRUE(meter.Canvas.TakeDrawnRegion().isEmpty());
 }
 
+// A picture is written pixel for pixel, each made opaque whatever its top byte, where clip and
+// surface let it, from the matching place in its rows; the drawn region is what it wrote; a
+// picture with fewer pixels than its size draws nothing; the brush stays as it was.
+TEST_P(CanvasPixelsTest, APictureIsWrittenPixelForPixelCutByTheClipAndTheSurfacesEdges) {
+  constexpr std::int32_t Width = 4;
+  constexpr std::int32_t Height = 3;
+  std::vector<std::uint32_t> picture;
+  for (std::uint32_t i = 0; i < Width * Height; ++i) picture.push_back(0xAB000000u | (i * 0x102030u));
+  const auto expectPicture = [&](const QImage& image, const QImage& before, QPoint at,
+                                 const QRect& shown) {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QPoint p(x, y);
+        const QRgb expected =
+            shown.contains(p)
+                ? 0xFF000000u | picture[static_cast<std::size_t>((y - at.y()) * Width + x - at.x())]
+                : before.pixel(p);
+        ASSERT_EQ(image.pixel(p), expected) << x << "," << y;
+      }
+    }
+  };
+  struct Case {
+    const char* What;
+    QPoint At;
+    std::optional<QRect> Clip;
+    QRect Shown;  // in the surface's pixels
+  };
+  MeterSurface probe(600, GetParam());
+  const int bottom = probe.Image.height() - 1;
+  const int right = probe.Image.width() - 1;
+  for (const Case& c : {Case{"whole", {10, 20}, std::nullopt, QRect(10, 20, Width, Height)},
+                        Case{"cut by the clip", {10, 20}, QRect(11, 21, 2, 9), QRect(11, 21, 2, 2)},
+                        Case{"over the bottom left corner", {-2, bottom}, std::nullopt,
+                             QRect(0, bottom, 2, 1)},
+                        Case{"over the top right corner", {right - 1, -1}, std::nullopt,
+                             QRect(right - 1, 0, 2, 2)},
+                        Case{"outside the clip", {10, 20}, QRect(40, 40, 5, 5), QRect()}}) {
+    SCOPED_TRACE(c.What);
+    MeterSurface meter(600, GetParam());
+    if (c.Clip) {
+      meter.Canvas.SetClipRect(c.Clip->left(), c.Clip->top(), c.Clip->right() + 1,
+                               c.Clip->bottom() + 1);
+    }
+    const QImage before = meter.Image.copy();
+    meter.Canvas.DrawPixels(c.At.x(), c.At.y(), Width, Height, picture);
+    EXPECT_EQ(meter.Canvas.TakeDrawnRegion(), QRegion(c.Shown));
+    expectPicture(meter.Image, before, c.At, c.Shown);
+  }
+
+  MeterSurface meter(600, GetParam());
+  const QImage before = meter.Image.copy();
+  meter.Canvas.DrawPixels(10, 20, Width, Height,
+                          std::span<const std::uint32_t>(picture).first(Width * Height - 1));
+  EXPECT_TRUE(meter.Canvas.TakeDrawnRegion().isEmpty());
+  EXPECT_EQ(meter.Image, before) << "a picture short of a pixel drew";
+  meter.Canvas.SetBrushColor(0x0000FF);
+  meter.Canvas.DrawPixels(10, 20, Width, Height, picture);
+  meter.Canvas.FillRect(30, 30, 31, 31);
+  EXPECT_EQ(meter.Image.pixel(30, 30), qRgb(255, 0, 0)) << "the brush changed";
+}
+
 // A needle at rest is erased and drawn back along the same line every buffer, and a dark lamp
 // drawn dark again: the cached canvas leaves such a repeat of a buffer's drawing undrawn and has
 // nothing to present for it, and draws a run again whenever it differs from the last one or
@@ -338,6 +399,13 @@ TEST(RepeatedNeedlesTest, AReadoutInTheLabelStripKeepsTheSavingAndOneOverTheDial
     std::function<void(MeterSurface&)> Draw;
     bool DialsDrawn;  // whether the cached canvas drew anything above the label strip
   };
+  // A picture in the strip, or across the left needle.
+  const std::vector<std::uint32_t> pixels(40 * 10, 0x00FF00u);
+  const auto picture = [&pixels](std::int32_t x, std::int32_t y) {
+    return [&pixels, x, y](MeterSurface& m) { m.Canvas.DrawPixels(x, y, 40, 10, pixels); };
+  };
+  const auto pictureInStrip = picture(g.PivotAX + 100, g.BevelBottom + 4);
+  const auto pictureOverDial = picture(g.PivotAX - 20, g.ClipBottom - 30);
   const std::vector<Step> steps = {
       {"the first buffer after the repaint", bufferWith(inStrip()), true},
       {"the needles stopped: erased on their lines", bufferWith(inStrip()), true},
@@ -353,6 +421,11 @@ TEST(RepeatedNeedlesTest, AReadoutInTheLabelStripKeepsTheSavingAndOneOverTheDial
       {"a readout over the dial between two buffers", between(overDial()), true},
       {"the buffer after it", bufferWith(inStrip()), true},
       {"the saving is back", bufferWith(inStrip()), false},
+      {"a picture in the strip", bufferWith(pictureInStrip), false},
+      {"a picture in the strip between two buffers", between(pictureInStrip), false},
+      {"a picture over the dial", bufferWith(pictureOverDial), true},
+      {"the picture back in the strip", bufferWith(pictureInStrip), true},
+      {"the saving is back", bufferWith(pictureInStrip), false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::to_string(&step - steps.data()) + ": " + step.What);
