@@ -67,6 +67,10 @@ QString Usage() {
       "    --lamps sample|true\n"
       "                       What the over lamps look at: the sample peak\n"
       "                       or the true peak.\n"
+      "    --pair N,M         The channels the dials meter, counted from 1 (else\n"
+      "                       the front pair, L and R). The loudness and the\n"
+      "                       peaks are of every channel: a surround file's\n"
+      "                       with the weights of ITU-R BS.1770-4.\n"
       "    --stored-settings  The choices left open from the meter's stored\n"
       "                       settings (with --instance, that meter's).\n"
       "    --spec ebu-r128|ebu-r128-s1|atsc-a85|streaming-14|streaming-16\n"
@@ -101,6 +105,7 @@ struct AnalysisOptions {
   QCommandLineOption Calibration{QStringLiteral("calibration"), QString(), QStringLiteral("dB")};
   QCommandLineOption Dials{QStringLiteral("dials"), QString(), QStringLiteral("name")};
   QCommandLineOption Lamps{QStringLiteral("lamps"), QString(), QStringLiteral("name")};
+  QCommandLineOption Pair{QStringLiteral("pair"), QString(), QStringLiteral("channels")};
   QCommandLineOption Json{QStringLiteral("json")};
   QCommandLineOption Trace{QStringLiteral("trace")};
   QCommandLineOption Csv{QStringLiteral("csv")};
@@ -113,10 +118,10 @@ struct AnalysisOptions {
   QCommandLineOption Stored{QStringLiteral("stored-settings")};
   QCommandLineOption Plot{QStringLiteral("plot"), QString(), QStringLiteral("file")};
 
-  std::array<const QCommandLineOption*, 16> Choices() const {
-    return {&Needles, &Meter,    &Calibration, &Dials,     &Lamps,       &Json,    &Trace,
-            &Csv,     &Jobs,     &Delivery,    &Target,    &Tolerance,   &MaxTruePeak, &MaxRange,
-            &Stored,  &Plot};
+  std::array<const QCommandLineOption*, 17> Choices() const {
+    return {&Needles, &Meter,    &Calibration, &Dials,     &Lamps,       &Pair,        &Json,
+            &Trace,   &Csv,      &Jobs,        &Delivery,  &Target,      &Tolerance,   &MaxTruePeak,
+            &MaxRange, &Stored,  &Plot};
   }
 
   void AddTo(QCommandLineParser& parser) const {
@@ -244,6 +249,12 @@ QString ReadAnalysis(const QCommandLineParser& parser, const AnalysisOptions& op
   if (parser.isSet(options.Lamps)) {
     request.Lamps = LampsNamed(parser.value(options.Lamps).toStdString());
     if (!request.Lamps) return QStringLiteral("--lamps takes sample or true.");
+  }
+  if (parser.isSet(options.Pair)) {
+    request.Pair = PairNamed(parser.value(options.Pair).toStdString());
+    if (!request.Pair) {
+      return QStringLiteral("--pair takes two channel numbers from 1, for example 1,2.");
+    }
   }
   if (parser.isSet(options.Json) && parser.isSet(options.Trace)) {
     return QStringLiteral("--json and --trace both write to standard output: give one of them.");

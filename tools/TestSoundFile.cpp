@@ -3,7 +3,8 @@
 // own gain, a sine's phase its own where the segment gives one a channel, its noise its own where
 // asked).
 //
-//   ppm-test-sound-file OUT [--rate HZ] [--channels N] [--format pcm16|float|flac|vorbis]
+//   ppm-test-sound-file OUT [--rate HZ] [--channels N]
+//                       [--format pcm16|float|flac|vorbis|wavex|caf] [--mask HEX] [--map NAMES]
 //                       [--gains G1,G2,...] [--independent-noise] [--fade SECONDS] SEGMENT...
 //     sine:HZ:DBFS:SECONDS[:PHASE]  a sine whose crest is at DBFS, sin(2 pi HZ t + PHASE degrees)
 //                                   with t from the segment's start: PHASE 0 starts at a zero
@@ -16,13 +17,18 @@
 // --fade lets each tone and noise segment rise from silence and fall back to it over SECONDS (a
 // raised cosine), so that its edges add no peaks of their own between the samples; without it a
 // segment starts and stops at once. --independent-noise gives every channel a noise of its own,
-// unrelated to the others', in place of the same noise on all. The default is 48 000 Hz, 2
+// unrelated to the others', in place of the same noise on all. --format wavex writes a 16-bit
+// WAVE_FORMAT_EXTENSIBLE file whose channel mask is --mask (hexadecimal, 0x60F for L R C LFE and
+// the side pair; else libsndfile's own for the count); --format caf a 16-bit CAF file whose channel
+// layout is --map, the loudspeakers in the channels' order (L,R,C,LFE,Ls,Rs: Ls and Rs the
+// surround pair, Lss and Rss the side pair, Cs the centre surround). The default is 48 000 Hz, 2
 // channels, 16-bit WAV, every gain 1, one noise, no fade. Samples are rounded to 16 bits
 // here, x * 32768 with ties to even, so that the meter reads back exactly the integers written.
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -115,10 +121,54 @@ std::optional<Segment> SegmentOf(std::string_view text) {
   return segment;
 }
 
+// A CAF channel map's loudspeakers by the names --map gives them; nothing for a name it does not
+// know.
+std::optional<std::vector<int>> ChannelMap(std::string_view text) {
+  struct Named {
+    std::string_view Name;
+    int Position;
+  };
+  static constexpr Named Names[] = {
+      {"L", SF_CHANNEL_MAP_LEFT},          {"R", SF_CHANNEL_MAP_RIGHT},
+      {"C", SF_CHANNEL_MAP_CENTER},        {"LFE", SF_CHANNEL_MAP_LFE},
+      {"Ls", SF_CHANNEL_MAP_REAR_LEFT},    {"Rs", SF_CHANNEL_MAP_REAR_RIGHT},
+      {"Lss", SF_CHANNEL_MAP_SIDE_LEFT},   {"Rss", SF_CHANNEL_MAP_SIDE_RIGHT},
+      {"Cs", SF_CHANNEL_MAP_REAR_CENTER},
+  };
+  std::vector<int> map;
+  for (const std::string_view part : Split(text, ',')) {
+    const auto named = std::find_if(std::begin(Names), std::end(Names),
+                                    [part](const Named& n) { return n.Name == part; });
+    if (named == std::end(Names)) return std::nullopt;
+    map.push_back(named->Position);
+  }
+  return map;
+}
+
+// Writes mask into a WAVE_FORMAT_EXTENSIBLE file's fmt chunk, after the file is closed: libsndfile
+// writes a mask of its own choosing. The mask lies 20 bytes into the chunk's data.
+bool WriteChannelMask(const std::string& path, std::uint32_t mask) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) return false;
+  bool ok = false;
+  std::array<unsigned char, 64> head{};
+  if (std::fread(head.data(), 1, head.size(), file) == head.size() &&
+      std::string_view(reinterpret_cast<const char*>(head.data()) + 12, 4) == "fmt " &&
+      head[20] == 0xFE && head[21] == 0xFF) {
+    const std::array<unsigned char, 4> bytes{
+        static_cast<unsigned char>(mask), static_cast<unsigned char>(mask >> 8),
+        static_cast<unsigned char>(mask >> 16), static_cast<unsigned char>(mask >> 24)};
+    ok = std::fseek(file, 20 + 20, SEEK_SET) == 0 &&
+         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
 int Usage() {
   std::fputs(
       "usage: ppm-test-sound-file OUT [--rate HZ] [--channels N] "
-      "[--format pcm16|float|flac|vorbis] [--gains G1,G2,...] [--independent-noise] "
+      "[--format pcm16|float|flac|vorbis|wavex|caf] [--mask HEX] [--map NAMES] "
+      "[--gains G1,G2,...] [--independent-noise] "
       "[--fade SECONDS] SEGMENT...\n"
       "  SEGMENT: sine:HZ:DBFS:SECONDS[:PHASE[,PHASE...]] | noise:DBFS:SECONDS | silence:SECONDS\n",
       stderr);
@@ -140,6 +190,8 @@ int main(int argc, char* argv[]) {
   std::vector<double> gains;
   bool independentNoise = false;
   double fadeSeconds = 0.0;
+  std::optional<std::uint32_t> mask;
+  std::vector<int> map;
   std::vector<Segment> segments;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -158,6 +210,15 @@ int main(int argc, char* argv[]) {
       const std::optional<std::vector<double>> values = Numbers(argv[++i]);
       if (!values) return Usage();
       gains = *values;
+    } else if (arg == "--mask" && hasValue) {
+      char* end = nullptr;
+      const unsigned long value = std::strtoul(argv[++i], &end, 16);
+      if (*end != '\0' || value > 0xFFFFFFFFUL) return Usage();
+      mask = static_cast<std::uint32_t>(value);
+    } else if (arg == "--map" && hasValue) {
+      const std::optional<std::vector<int>> named = ChannelMap(argv[++i]);
+      if (!named) return Usage();
+      map = *named;
     } else if (arg == "--independent-noise") {
       independentNoise = true;
     } else if (const std::optional<Segment> segment = SegmentOf(arg)) {
@@ -167,6 +228,10 @@ int main(int argc, char* argv[]) {
     }
   }
   if (rate <= 0 || channels <= 0) return Usage();
+  if ((mask && format != "wavex") || (!map.empty() && format != "caf") ||
+      (!map.empty() && map.size() != static_cast<std::size_t>(channels))) {
+    return Usage();
+  }
   gains.resize(static_cast<std::size_t>(channels), gains.empty() ? 1.0 : gains.back());
 
   SF_INFO info{};
@@ -180,6 +245,10 @@ int main(int argc, char* argv[]) {
     shorts = false;
   } else if (format == "flac") {
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  } else if (format == "wavex") {
+    info.format = SF_FORMAT_WAVEX | SF_FORMAT_PCM_16;
+  } else if (format == "caf") {
+    info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
   } else if (format == "vorbis") {
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     shorts = false;
@@ -189,6 +258,13 @@ int main(int argc, char* argv[]) {
   SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
   if (file == nullptr) {
     std::fprintf(stderr, "ppm-test-sound-file: %s: %s\n", out.c_str(), sf_strerror(nullptr));
+    return 1;
+  }
+  if (!map.empty() &&
+      sf_command(file, SFC_SET_CHANNEL_MAP_INFO, map.data(),
+                 static_cast<int>(map.size() * sizeof(int))) != SF_TRUE) {
+    std::fprintf(stderr, "ppm-test-sound-file: %s: the channel map was not taken\n", out.c_str());
+    sf_close(file);
     return 1;
   }
 
@@ -242,5 +318,9 @@ int main(int argc, char* argv[]) {
   flush();
   if (!ok) std::fprintf(stderr, "ppm-test-sound-file: %s: %s\n", out.c_str(), sf_strerror(file));
   if (sf_close(file) != 0) ok = false;
+  if (ok && mask && !WriteChannelMask(out, *mask)) {
+    std::fprintf(stderr, "ppm-test-sound-file: %s: cannot write the channel mask\n", out.c_str());
+    ok = false;
+  }
   return ok ? 0 : 1;
 }

@@ -53,6 +53,7 @@ AnalysisSettings ResolveSettings(const AnalysisRequest& request, const QString& 
   settings.Lamps =
       request.Lamps.value_or(stored.TruePeakLamps ? OverLamps::TruePeak : OverLamps::SamplePeak);
   settings.Dials = request.Dials;
+  settings.Pair = request.Pair;
   if (request.CalibrationDb) {
     settings.CalibrationDb = *request.CalibrationDb;
   } else {
@@ -74,14 +75,10 @@ bool Write(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-// What standard error says of a file metered: channels left out, samples clipped.
+// What standard error says of a file metered: samples clipped.
 std::vector<std::string> ResultNotes(const AnalysisSettings& settings,
                                      const AnalysisResult& result) {
   std::vector<std::string> notes;
-  if (result.Channels > 2) {
-    notes.push_back(settings.File + ": " + std::to_string(result.Channels) +
-                    " channels; the dials and the loudness meter the first two.");
-  }
   if (result.ClippedSamples > 0) {
     notes.push_back(settings.File + ": " + std::to_string(result.ClippedSamples) +
                     " samples beyond digital full scale were clipped to 16 bits.");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/analysis/AnalysisRequest.h"
 #include "app/analysis/JsonText.h"
@@ -78,11 +79,61 @@ const Face& FaceOfAnalysis(const AnalysisSettings& settings) {
   return FaceOf(MeterKindOf(settings.Needles));
 }
 
-// Which of the file's channels the loudness and the correlation measured.
+// Which of the file's channels the loudness and the correlation measured, for a file of one or
+// two channels metered on its own order, or of a result that names no layout.
 std::string ChannelsMeasured(std::int32_t channels) {
   if (channels == 1) return "the one channel, as mono";
   if (channels == 2) return "both channels";
   return "channels 1 and 2 of " + std::to_string(channels);
+}
+
+const std::string& ChannelName(const AnalysisResult& result, std::int32_t channel) {
+  return result.Layout.Channels[static_cast<std::size_t>(channel)].Name;
+}
+
+// "L and R (channels 1 and 2)"
+std::string PairText(const AnalysisResult& result) {
+  const auto [first, second] = result.Pair;
+  return ChannelName(result, first) + " and " + ChannelName(result, second) + " (channels " +
+         std::to_string(first + 1) + " and " + std::to_string(second + 1) + ")";
+}
+
+// The channels the loudness counts, in order: all but those it leaves out (LFE).
+std::vector<std::string> LoudnessChannels(const AnalysisResult& result) {
+  std::vector<std::string> names;
+  for (const LayoutChannel& channel : result.Layout.Channels) {
+    if (channel.Weight != LoudnessWeight::Excluded) names.push_back(channel.Name);
+  }
+  return names;
+}
+
+std::string LoudnessMeasured(const AnalysisSettings& settings, const AnalysisResult& result) {
+  if (!ReportNamesChannels(settings, result) || result.Channels <= 2) {
+    return ChannelsMeasured(result.Channels);
+  }
+  std::string text;
+  for (const std::string& name : LoudnessChannels(result)) text += (text.empty() ? "" : " ") + name;
+  text += " of " + result.Layout.Name;
+  for (const LayoutChannel& channel : result.Layout.Channels) {
+    if (channel.Weight == LoudnessWeight::Excluded) text += ", " + channel.Name + " left out";
+  }
+  return text;
+}
+
+std::string CorrelationMeasured(const AnalysisSettings& settings, const AnalysisResult& result) {
+  return ReportNamesChannels(settings, result) ? PairText(result)
+                                                : ChannelsMeasured(result.Channels);
+}
+
+// The weight a channel counts with in the loudness: 1, 1.41 or 0.
+double WeightFigure(LoudnessWeight weight) {
+  if (weight == LoudnessWeight::Surround) return 1.41;
+  return weight == LoudnessWeight::Full ? 1.0 : 0.0;
+}
+
+// A time in the file, in seconds to the millisecond.
+std::string SecondsText(const std::optional<double>& seconds, const FigureStyle& style) {
+  return UnsignedFigureText(seconds, 3, style);
 }
 
 // A line of the blocks under the dials: the label, the figure right-aligned, its unit (if it has
@@ -98,13 +149,13 @@ std::string FigureLine(std::string_view label, const std::string& figure, std::s
 
 // The loudness block under the dials: a title, then a line per figure; the dash where the
 // standard leaves a figure undefined.
-std::string LoudnessTable(const AnalysisResult& result) {
+std::string LoudnessTable(const AnalysisSettings& settings, const AnalysisResult& result) {
   const LoudnessReading& loudness = result.Loudness;
   const auto level = [](const std::optional<double>& value) {
     return FigureText(value, PersonDecimals, TerminalFigures);
   };
   const std::string range = UnsignedFigureText(loudness.RangeLu, PersonDecimals, TerminalFigures);
-  return "Loudness (EBU R 128), " + ChannelsMeasured(result.Channels) + "\n" +
+  return "Loudness (EBU R 128), " + LoudnessMeasured(settings, result) + "\n" +
          FigureLine("Integrated", level(loudness.IntegratedLufs), "LUFS") +
          FigureLine("Range", range, "LU") +
          FigureLine("Highest momentary", level(loudness.MaxMomentaryLufs), "LUFS") +
@@ -115,7 +166,7 @@ std::string LoudnessTable(const AnalysisResult& result) {
 // The correlation block under the loudness, for a file of two channels or more: the lowest
 // figure, the shares of the time below 0 and -0.5 in per cent, and the longest stretch below 0
 // with its start; the dash where the figure was never defined (a silent file).
-std::string CorrelationTable(const AnalysisResult& result) {
+std::string CorrelationTable(const AnalysisSettings& settings, const AnalysisResult& result) {
   const CorrelationSummary& correlation = result.Correlation;
   const auto percent = [](const std::optional<double>& share) {
     return UnsignedFigureText(share ? std::optional<double>(100.0 * *share) : std::nullopt,
@@ -128,11 +179,110 @@ std::string CorrelationTable(const AnalysisResult& result) {
   if (correlation.LongestBelowZeroStartSeconds) {
     stretch += " from " + seconds(correlation.LongestBelowZeroStartSeconds) + " s";
   }
-  return "Correlation, " + ChannelsMeasured(result.Channels) + "\n" +
+  return "Correlation, " + CorrelationMeasured(settings, result) + "\n" +
          FigureLine("Lowest", FigureText(correlation.Lowest, PersonDecimals, TerminalFigures), "") +
          FigureLine("Below 0", percent(correlation.ShareBelowZero), "% of the time") +
          FigureLine("Below -0.5", percent(correlation.ShareBelowMinusHalf), "% of the time") +
          FigureLine("Longest below 0", seconds(correlation.LongestBelowZeroSeconds), stretch);
+}
+
+// Under the dials, for a file whose channels are named: the dials' pair, the layout, and a row
+// per channel with its peaks, its weight in the loudness and where its true peak lies.
+std::string ChannelsTable(const AnalysisResult& result) {
+  std::string table = "\nDials' pair  " + PairText(result) + "\n";
+  table += "Layout       " + result.Layout.Name +
+           (result.Layout.FromFile ? ", from the file's channel map"
+                                   : ", the usual order for " + std::to_string(result.Channels) +
+                                         " channels") +
+           "\n\n";
+  // Columns: channel, sample peak, true peak, weight, where the true peak lies.
+  constexpr std::array<std::size_t, 5> Widths{8, 12, 12, 8, 12};
+  table += PaddedRight("Channel", Widths[0]) + PaddedLeft("Sample peak", Widths[1]) +
+           PaddedLeft("True peak", Widths[2]) + PaddedLeft("Weight", Widths[3]) +
+           PaddedLeft("Peak at", Widths[4]) + "\n";
+  for (std::size_t k = 0; k < result.ChannelPeaks.size() && k < result.Layout.Channels.size();
+       ++k) {
+    const ChannelPeak& peak = result.ChannelPeaks[k];
+    const std::optional<double> at = peak.TruePeakSeconds;
+    table += PaddedRight(result.Layout.Channels[k].Name, Widths[0]) +
+             PaddedLeft(LevelCell(PeakDecibels(peak.SamplePeak), "dBFS"), Widths[1]) +
+             PaddedLeft(LevelCell(PeakDecibels(peak.TruePeak), "dBTP"), Widths[2]) +
+             PaddedLeft(UnsignedFigureText(WeightFigure(result.Layout.Channels[k].Weight), 2,
+                                           TerminalFigures),
+                        Widths[3]) +
+             PaddedLeft(at ? SecondsText(at, TerminalFigures) + " s" : std::string(FigureDash),
+                        Widths[4]) +
+             "\n";
+  }
+  return table;
+}
+
+// Under the loudness, for a file that is not silent: where the highest true peak and the loudest
+// windows lie (a window's end), and where each dial's first overs lit.
+std::string TimesTable(const AnalysisSettings& settings, const AnalysisResult& result) {
+  const auto seconds = [](const std::optional<double>& value) {
+    return SecondsText(value, TerminalFigures);
+  };
+  std::string table =
+      "Where\n" + FigureLine("Highest true peak", seconds(result.TruePeakSeconds), "s") +
+      FigureLine("Loudest momentary", seconds(result.Loudness.MaxMomentaryEndSeconds),
+                 "s, the window's end") +
+      FigureLine("Loudest short-term", seconds(result.Loudness.MaxShortTermEndSeconds),
+                 "s, the window's end");
+  for (std::size_t dial = 0; dial < result.Dials.size(); ++dial) {
+    const std::vector<double>& overs = result.OverSeconds[dial];
+    std::string at;
+    for (const double time : overs) at += (at.empty() ? "at " : ", ") + seconds(time);
+    if (!at.empty()) at += " s";
+    if (static_cast<std::size_t>(result.Dials[dial].Overs) > overs.size()) {
+      at += ", the first " + std::to_string(overs.size());
+    }
+    table += FigureLine("Overs on " + std::string(DialName(settings.Dials, dial)),
+                        std::to_string(result.Dials[dial].Overs), at);
+  }
+  return table;
+}
+
+std::string SecondsList(const std::vector<double>& times) {
+  std::string list = "[";
+  for (const double time : times) {
+    list += (list.size() > 1 ? ", " : "") + JsonNumber(time, 3);
+  }
+  return list + "]";
+}
+
+std::string TimesJson(const AnalysisResult& result) {
+  return "{\"true_peak_s\": " + JsonNumber(result.TruePeakSeconds, 3) +
+         ", \"momentary_max_s\": " + JsonNumber(result.Loudness.MaxMomentaryEndSeconds, 3) +
+         ", \"short_term_max_s\": " + JsonNumber(result.Loudness.MaxShortTermEndSeconds, 3) +
+         "}";
+}
+
+// What each figure covers, for a file whose channels are named.
+std::string ChannelsJson(const AnalysisResult& result) {
+  const auto names = [](const std::vector<std::string>& list) {
+    std::string text = "[";
+    for (const std::string& name : list) text += (text.size() > 1 ? ", " : "") + JsonString(name);
+    return text + "]";
+  };
+  std::string json =
+      ", \"channels\": " + std::to_string(result.Channels) +
+      ", \"layout\": " + JsonString(result.Layout.Name) +
+      ", \"layout_from_file\": " + (result.Layout.FromFile ? "true" : "false") +
+      ", \"dial_channels\": " +
+      names({ChannelName(result, result.Pair[0]), ChannelName(result, result.Pair[1])}) +
+      ", \"loudness_channels\": " + names(LoudnessChannels(result)) + ", \"channel_levels\": [";
+  for (std::size_t k = 0; k < result.ChannelPeaks.size() && k < result.Layout.Channels.size();
+       ++k) {
+    const ChannelPeak& peak = result.ChannelPeaks[k];
+    if (k > 0) json += ", ";
+    json += "{\"name\": " + JsonString(result.Layout.Channels[k].Name) +
+            ", \"weight\": " + JsonNumber(WeightFigure(result.Layout.Channels[k].Weight), 2) +
+            ", \"sample_peak_dbfs\": " + JsonNumber(PeakDecibels(peak.SamplePeak), 2) +
+            ", \"true_peak_dbtp\": " + JsonNumber(PeakDecibels(peak.TruePeak), 2) +
+            ", \"true_peak_s\": " + JsonNumber(peak.TruePeakSeconds, 3) + "}";
+  }
+  return json + "]";
 }
 
 std::string LoudnessJson(const LoudnessReading& loudness) {
@@ -196,9 +346,12 @@ std::string TableReport(const AnalysisSettings& settings, const AnalysisResult& 
               PaddedLeft(ReadingCell(summary.HighestLevel, settings.CalibrationDb, face), Widths[3]) +
               PaddedLeft(std::to_string(summary.Overs), Widths[4]) + "\n";
   }
-  report += "\n" + LoudnessTable(result);
+  if (ReportNamesChannels(settings, result)) report += ChannelsTable(result);
+  report += "\n" + LoudnessTable(settings, result);
+  // A silent file has nothing to place in time.
+  if (result.TruePeakSeconds) report += "\n" + TimesTable(settings, result);
   // A mono file's one channel has nothing to correlate with.
-  if (result.Channels >= 2) report += "\n" + CorrelationTable(result);
+  if (result.Channels >= 2) report += "\n" + CorrelationTable(settings, result);
   return report;
 }
 
@@ -228,10 +381,19 @@ std::string JsonReport(const AnalysisSettings& settings, const AnalysisResult& r
             ", \"ppm_max_db\": " + JsonNumber(reading, 2) +
             ", \"ppm_max_mark\": " + JsonNumber(mark, 1) +
             ", \"face_max\": " + JsonNumber(onFace, 2) +
-            ", \"overs\": " + std::to_string(summary.Overs) + "}";
+            ", \"overs\": " + std::to_string(summary.Overs) +
+            ", \"overs_s\": " + SecondsList(result.OverSeconds[dial]) + "}";
   }
-  return json + "], \"loudness\": " + LoudnessJson(result.Loudness) +
-         ", \"correlation\": " + CorrelationJson(result.Correlation) + "}\n";
+  return json + "], \"times\": " + TimesJson(result) +
+         ", \"loudness\": " + LoudnessJson(result.Loudness) +
+         ", \"correlation\": " + CorrelationJson(result.Correlation) +
+         (ReportNamesChannels(settings, result) ? ChannelsJson(result) : std::string()) + "}\n";
+}
+
+// Only of a result that names its layout, a name for each channel.
+bool ReportNamesChannels(const AnalysisSettings& settings, const AnalysisResult& result) {
+  return (result.Channels > 2 || settings.Pair) &&
+         result.Layout.Channels.size() == static_cast<std::size_t>(result.Channels);
 }
 
 std::string TraceHeader() {

@@ -1,5 +1,7 @@
 #include "app/analysis/AnalysisRequest.h"
 
+#include <charconv>
+
 #include "settings/Settings.h"
 
 namespace ppm {
@@ -25,6 +27,23 @@ std::optional<OverLamps> LampsNamed(std::string_view name) {
 
 std::string_view LampsName(OverLamps lamps) {
   return lamps == OverLamps::TruePeak ? TruePeakLampsName : SamplePeakLampsName;
+}
+
+std::optional<std::array<std::int32_t, 2>> PairNamed(std::string_view text) {
+  std::array<std::int32_t, 2> pair{};
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (std::size_t k = 0; k < pair.size(); ++k) {
+    if (k == 1) {
+      if (at == end || *at != ',') return std::nullopt;
+      ++at;
+    }
+    const auto [next, error] = std::from_chars(at, end, pair[k]);
+    if (error != std::errc() || pair[k] < 1) return std::nullopt;
+    at = next;
+  }
+  if (at != end) return std::nullopt;
+  return pair;
 }
 
 std::string_view LeftDialName(DialMode mode) { return mode == DialMode::AB ? "A" : "M"; }

@@ -3,6 +3,8 @@
 // nothing where the stored settings (or the analysis's own default) decide. The option values'
 // names live here, once, for the command line and the reports.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@ struct AnalysisRequest {
   std::optional<double> CalibrationDb;  // --calibration; else -12 (or the stored "cal")
   DialMode Dials = DialMode::AB;        // --dials
   std::optional<OverLamps> Lamps;       // --lamps; else the sample peak (or the stored choice)
+  std::optional<std::array<std::int32_t, 2>> Pair;  // --pair, from 1; else the front pair
   AnalysisOutput Output = AnalysisOutput::Table;
   std::optional<int> Jobs;               // --jobs; else the processors the process may use
   std::optional<DeliveryLimits> Delivery;  // --spec or the house's own limits; else no verdict
@@ -46,6 +49,8 @@ std::string_view DialsName(DialMode mode);
 // --lamps: "sample" or "true", the names the settings store them by.
 std::optional<OverLamps> LampsNamed(std::string_view name);
 std::string_view LampsName(OverLamps lamps);
+// --pair: two channel numbers from 1, "N,M".
+std::optional<std::array<std::int32_t, 2>> PairNamed(std::string_view text);
 // What each dial shows: "A" and "B", or "M" and "S".
 std::string_view LeftDialName(DialMode mode);
 std::string_view RightDialName(DialMode mode);

@@ -95,12 +95,6 @@ std::string LimitsText(const DeliveryLimits& limits) {
 
 }  // namespace
 
-std::string LayoutText(std::int32_t channels) {
-  if (channels == 1) return "mono";
-  if (channels == 2) return "stereo";
-  return std::to_string(channels) + " channels";
-}
-
 std::string VerdictName(const FileOutcome& outcome, const std::optional<DeliveryVerdict>& verdict) {
   if (outcome.What != FileOutcome::Kind::Analysed) return "error";
   if (!verdict) return {};
@@ -158,9 +152,12 @@ std::string BatchJsonLine(const AnalysisSettings& settings, const FileOutcome& o
   std::string json = JsonReport(file, outcome.Result);
   json.resize(json.size() - 2);  // the closing brace and the line end
   const std::string name = VerdictName(outcome, verdict);
-  json += ", \"channels\": " + std::to_string(outcome.Result.Channels) +
-          ", \"layout\": " + JsonString(LayoutText(outcome.Result.Channels)) +
-          ", \"dial_mode\": " + JsonString(DialsName(settings.Dials)) +
+  // A file whose channels the report names has its channel count and layout there already.
+  if (!ReportNamesChannels(file, outcome.Result)) {
+    json += ", \"channels\": " + std::to_string(outcome.Result.Channels) +
+            ", \"layout\": " + JsonString(outcome.Result.Layout.Name);
+  }
+  json += ", \"dial_mode\": " + JsonString(DialsName(settings.Dials)) +
           ", \"verdict\": " + (name.empty() ? std::string("null") : JsonString(name)) +
           ", \"difference_lu\": " + JsonNumber(verdict ? verdict->DifferenceLu : std::nullopt, 1) +
           ", \"reasons\": " + JsonReasons(ReasonsOf(outcome, verdict)) + "}\n";
@@ -193,7 +190,7 @@ std::string BatchCsvRow(const AnalysisSettings& settings, const FileOutcome& out
            "," + CsvNumber(loudness.TruePeakDbtp, 2) + "," +
            CsvNumber(HighestReading(result, settings.CalibrationDb), 2) + "," +
            std::to_string(result.FramesPerSecond) + "," + std::to_string(result.Frames) + "," +
-           std::to_string(result.Channels) + "," + LayoutText(result.Channels) + "," +
+           std::to_string(result.Channels) + "," + result.Layout.Name + "," +
            std::string(MeterKindName(MeterKindOf(settings.Needles))) + "," +
            std::string(BallisticsName(settings.Needles)) + "," +
            CsvNumber(settings.CalibrationDb, 2) + "," + std::string(LampsName(settings.Lamps)) +

@@ -21,9 +21,6 @@ struct BatchSummary {
   std::optional<double> IntegratedLufs;
 };
 
-// How many channels, in words: "mono", "stereo", "6 channels".
-std::string LayoutText(std::int32_t channels);
-
 // Table: the choices and the limits, a line of column names, a row per file (with its reasons
 // below it), then the summary.
 std::string BatchTableHead(const AnalysisSettings& settings, const std::optional<DeliveryLimits>& limits);

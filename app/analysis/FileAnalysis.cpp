@@ -1,6 +1,7 @@
 #include "app/analysis/FileAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -33,6 +34,37 @@ constexpr std::int32_t LowestRate = 8000;
 constexpr std::int32_t HighestRate = 768000;
 // Frames read from the file at a time.
 constexpr std::size_t ReadFrames = 8192;
+// The most channels a file may have: beyond the largest surround layouts in use (22.2).
+constexpr std::int32_t MostChannels = 64;
+
+// The dials' pair, counted from 0: the settings' choice, else the layout's L and R, else the
+// first two channels (a mono file's one channel twice).
+std::array<std::int32_t, 2> PairOf(const AnalysisSettings& settings, const ChannelLayout& layout,
+                                   const std::string& name) {
+  const auto channels = static_cast<std::int32_t>(layout.Channels.size());
+  if (settings.Pair) {
+    for (const std::int32_t channel : *settings.Pair) {
+      if (channel < 1 || channel > channels) {
+        throw AnalysisError(name + ": the dials' pair " + std::to_string((*settings.Pair)[0]) +
+                            "," + std::to_string((*settings.Pair)[1]) + " names channel " +
+                            std::to_string(channel) + ", but the file has " +
+                            std::to_string(channels) + (channels == 1 ? " channel" : " channels"));
+      }
+    }
+    return {(*settings.Pair)[0] - 1, (*settings.Pair)[1] - 1};
+  }
+  if (channels == 1) return {0, 0};
+  const auto named = [&layout](const char* speaker) {
+    for (std::size_t k = 0; k < layout.Channels.size(); ++k) {
+      if (layout.Channels[k].Name == speaker) return static_cast<std::int32_t>(k);
+    }
+    return std::int32_t{-1};
+  };
+  const std::int32_t left = named("L");
+  const std::int32_t right = named("R");
+  if (left >= 0 && right >= 0) return {left, right};
+  return {0, 1};
+}
 
 // The file's own peaks: the largest of every buffer's.
 void AddPeaks(const DialLevelsReading& reading, std::array<DialSummary, 2>& dials) {
@@ -61,11 +93,14 @@ class NeedleWatch {
   }
 
   void Add(const DialLevelsReading& reading, const CorrelationReading& correlation,
-           std::array<DialSummary, 2>& dials) {
+           std::array<DialSummary, 2>& dials, std::array<std::vector<double>, 2>& overs) {
     const LampActions actions =
         UpdateOverIndicator(Hold, reading.Dials.LampLevelA, reading.Dials.LampLevelB);
-    StepLamp(actions.Left, LitA, dials[0]);
-    StepLamp(actions.Right, LitB, dials[1]);
+    // The buffer's start, where its over lies.
+    const double seconds = static_cast<double>(Buffers * FramesPerBuffer) /
+                           static_cast<double>(Rate.FramesPerSecond);
+    StepLamp(actions.Left, LitA, dials[0], overs[0], seconds);
+    StepLamp(actions.Right, LitB, dials[1], overs[1], seconds);
     dials[0].HighestLevel = std::max(dials[0].HighestLevel, reading.Dials.LevelA);
     dials[1].HighestLevel = std::max(dials[1].HighestLevel, reading.Dials.LevelB);
     Last = reading;
@@ -87,9 +122,13 @@ class NeedleWatch {
   }
 
  private:
-  static void StepLamp(LampAction action, bool& lit, DialSummary& dial) {
+  static void StepLamp(LampAction action, bool& lit, DialSummary& dial,
+                       std::vector<double>& overs, double seconds) {
     if (action == LampAction::Lit) {
-      if (!lit) ++dial.Overs;
+      if (!lit) {
+        ++dial.Overs;
+        if (overs.size() < KeptOverTimes) overs.push_back(seconds);
+      }
       lit = true;
     } else if (action == LampAction::Dark) {
       lit = false;
@@ -137,15 +176,27 @@ class NeedleWatch {
 
 AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction& trace) {
   SoundFileReader file(settings.File);
+  return AnalyseSound(file, settings, trace);
+}
+
+AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& settings,
+                            const TraceFunction& trace) {
   const std::int32_t fileRate = file.FramesPerSecond();
   if (fileRate < LowestRate || fileRate > HighestRate) {
-    throw AnalysisError(settings.File + ": a rate of " + std::to_string(fileRate) +
+    throw AnalysisError(file.Name() + ": a rate of " + std::to_string(fileRate) +
                         " Hz is beyond what the analysis meters (" + std::to_string(LowestRate) +
                         " to " + std::to_string(HighestRate) + " Hz)");
+  }
+  if (file.Channels() < 1 || file.Channels() > MostChannels) {
+    throw AnalysisError(file.Name() + ": " + std::to_string(file.Channels()) +
+                        " channels are beyond what the analysis meters (1 to " +
+                        std::to_string(MostChannels) + ")");
   }
   AnalysisResult result;
   result.FramesPerSecond = fileRate;
   result.Channels = file.Channels();
+  result.Layout = LayoutOf(result.Channels, file.Map());
+  result.Pair = PairOf(settings, result.Layout, file.Name());
   result.MeteredCopy =
       settings.Needles == Ballistics::Classic && fileRate != MeterRate.FramesPerSecond;
 
@@ -160,11 +211,12 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
   fileLevels.SetOverLamps(settings.Lamps);
   fileLevels.MeasureTruePeak(true);
   // The loudness of the file's own frames, at its own rate; the trace's windows row by row.
-  FileLoudness loudness(SampleRate{fileRate}, result.Channels == 1,
-                        trace ? RowsPerSecond : std::int64_t{0});
+  const std::vector<LoudnessWeight> weights = WeightsOf(result.Layout);
+  FileLoudness loudness(SampleRate{fileRate}, weights, trace ? RowsPerSecond : std::int64_t{0});
+  FilePeaks channelPeaks(SampleRate{fileRate}, result.Channels);
   NeedleWatch needles(result.MeteredCopy ? MeterRate : SampleRate{fileRate}, SampleRate{fileRate},
                       trace, loudness);
-  // The correlation of the file's own buffers; a mono file has none.
+  // The correlation of the pair's own buffers; a mono file has none.
   const bool twoChannels = result.Channels >= 2;
   FileCorrelation correlation(SampleRate{fileRate}, twoChannels);
   // Each buffer decoded once, as the live meter's cycle decodes it.
@@ -175,7 +227,7 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
     const CorrelationReading figure = correlation.Add(fileBlock);
     AddPeaks(reading, result.Dials);
     needles.AddTruePeak(reading);
-    if (!result.MeteredCopy) needles.Add(reading, figure, result.Dials);
+    if (!result.MeteredCopy) needles.Add(reading, figure, result.Dials, result.OverSeconds);
   });
 
   std::unique_ptr<RateConverter> converter;
@@ -194,21 +246,40 @@ AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction
     copyBlock.Decode16Bit(block);
     needles.Add(copyLevels->Process(copyBlock, settings.Dials, divisor),
                 copyCorrelation ? copyCorrelation->Process(copyBlock) : CorrelationReading{},
-                result.Dials);
+                result.Dials, result.OverSeconds);
   });
 
+  const auto width = static_cast<std::size_t>(result.Channels);
+  const auto [first, second] = result.Pair;
+  std::vector<float> frames(width * ReadFrames);
   std::vector<float> stereo(2 * ReadFrames);
   for (;;) {
-    const std::size_t frames = file.ReadStereo(stereo);
-    if (frames == 0) break;
-    const std::span<const float> read(stereo.data(), 2 * frames);
+    const std::size_t count = file.ReadFrames(frames);
+    if (count == 0) break;
+    const std::span<const float> all(frames.data(), width * count);
+    for (std::size_t k = 0; k < count; ++k) {
+      stereo[2 * k] = all[width * k + static_cast<std::size_t>(first)];
+      stereo[2 * k + 1] = all[width * k + static_cast<std::size_t>(second)];
+    }
+    const std::span<const float> pair(stereo.data(), 2 * count);
     // The loudness first: the rows the buffers write read its windows.
-    loudness.Add(read);
-    fileBuffers.Add(read);
-    if (converter) copyBuffers.Add(converter->Convert(read));
+    loudness.Add(all);
+    channelPeaks.Add(all);
+    fileBuffers.Add(pair);
+    if (converter) copyBuffers.Add(converter->Convert(pair));
   }
-  // Of the file's frames alone, the true peak's tail included: no padding.
+  // Of the file's frames alone, the true peaks' tail included: no padding.
   result.Loudness = loudness.Finish();
+  result.ChannelPeaks = channelPeaks.Finish();
+  // The loudness's true peak is the highest channel's, the LFE's too.
+  double highest = 0.0;
+  for (const ChannelPeak& channel : result.ChannelPeaks) {
+    if (channel.TruePeak > highest) {
+      highest = channel.TruePeak;
+      result.TruePeakSeconds = channel.TruePeakSeconds;
+    }
+  }
+  if (highest > 0.0) result.Loudness.TruePeakDbtp = 20.0 * std::log10(highest);
   result.Blocks = loudness.Blocks();
   // A last partial buffer is metered padded with silence, as a recording that stopped there.
   fileBuffers.Finish();

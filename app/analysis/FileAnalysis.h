@@ -9,22 +9,32 @@
 // lamps' hold, which lasts as long at any rate as at 48 kHz. Either way the sample and true peaks
 // are those of the file's own samples.
 //
-// Beside the dials, the file's loudness after EBU R 128, of the file's own frames as floats at its
-// own rate (see FileLoudness), and the stereo correlation of its own buffers (see FileCorrelation).
+// Beside the dials, the file's loudness after EBU R 128 over all its channels, of the file's own
+// frames as floats at its own rate (see FileLoudness), each channel's peaks (see FilePeaks), and
+// the stereo correlation of the dials' own buffers (see FileCorrelation).
+//
+// Channels: the dials meter a pair of the file's channels, the front pair L and R unless the
+// settings choose another (a mono file's one channel on both); the loudness and the peaks are of
+// every channel, as the file's layout names them (see ChannelLayout).
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/analysis/ChannelLayout.h"
 #include "app/analysis/FileCorrelation.h"
+#include "app/analysis/FilePeaks.h"
 #include "core/Ballistics.h"
 #include "core/DialMode.h"
 #include "meter/levels/DialLevels.h"
 #include "meter/levels/ProgrammeLoudness.h"
 
 namespace ppm {
+
+class SoundFileReader;
 
 // How to meter the file, every choice made.
 struct AnalysisSettings {
@@ -33,7 +43,12 @@ struct AnalysisSettings {
   double CalibrationDb = -12.0;  // the level in dBFS that reads mark 4
   DialMode Dials = DialMode::AB;
   OverLamps Lamps = OverLamps::SamplePeak;
+  // The channels the dials meter, counted from 1; empty for the file's front pair.
+  std::optional<std::array<std::int32_t, 2>> Pair;
 };
+
+// The most over lamps' times a dial's summary keeps: the first ones.
+constexpr std::size_t KeptOverTimes = 10;
 
 // One dial over the whole file. Levels are magnitudes with 1.0 (peaks) or 32768 (readings) at
 // digital full scale, 0 for silence.
@@ -47,16 +62,25 @@ struct DialSummary {
 struct AnalysisResult {
   std::int32_t FramesPerSecond = 0;     // the file's rate
   std::int32_t Channels = 0;            // the file's channels
+  ChannelLayout Layout;                 // which loudspeaker each feeds
+  std::array<std::int32_t, 2> Pair{};   // the channels the dials meter, counted from 0
   std::int64_t Frames = 0;              // the file's frames, as read
   bool MeteredCopy = false;             // the needles and lamps metered a 48 kHz copy
   std::array<DialSummary, 2> Dials;     // left (A or M), right (B or S)
+  // Each dial's first KeptOverTimes overs: the start of the buffer after which its lamp lit, in
+  // seconds of the file.
+  std::array<std::vector<double>, 2> OverSeconds;
   std::int64_t ClippedSamples = 0;      // the file's samples beyond 16 bits, clipped
   std::int64_t ClippedCopySamples = 0;  // the same in the 48 kHz copy
   // The whole file's loudness: integrated, range, the highest momentary and short-term values
   // and the true peak (the momentary and short-term fields hold the file's last windows).
   LoudnessReading Loudness;
-  // The stereo correlation over the whole file: empty figures for a mono file.
+  // The stereo correlation of the dials' pair over the whole file: empty figures for a mono file.
   CorrelationSummary Correlation;
+  // Each channel's peaks, in the file's order, and where the file's highest true peak lies (the
+  // first channel's that reaches it); empty for silence.
+  std::vector<ChannelPeak> ChannelPeaks;
+  std::optional<double> TruePeakSeconds;
   // Its 400 ms gating blocks, for the loudness of several files gated as one programme.
   GatedBlocks Blocks{LoudnessHistory::Exact};
 };
@@ -87,5 +111,8 @@ using TraceFunction = std::function<void(const TraceRow&)>;
 // Meters the file; trace, when given, gets every row in order. Throws AnalysisError for a file
 // that cannot be read or metered.
 AnalysisResult AnalyseFile(const AnalysisSettings& settings, const TraceFunction& trace = {});
+// The same of a file already open (settings.File is left alone).
+AnalysisResult AnalyseSound(SoundFileReader& file, const AnalysisSettings& settings,
+                            const TraceFunction& trace = {});
 
 }  // namespace ppm

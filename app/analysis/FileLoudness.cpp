@@ -1,6 +1,7 @@
 #include "app/analysis/FileLoudness.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ppm {
 
@@ -10,27 +11,39 @@ LoudnessWindows WindowsOf(const LoudnessReading& reading) {
   return {reading.MomentaryLufs, reading.ShortTermLufs};
 }
 
+// A mono file's channel and the silent side it is measured with.
+constexpr std::array<LoudnessWeight, 2> MonoSides{LoudnessWeight::Full, LoudnessWeight::Full};
+
+std::span<const LoudnessWeight> MeasuredWeights(std::span<const LoudnessWeight> weights) {
+  return weights.size() == 1 ? std::span<const LoudnessWeight>(MonoSides) : weights;
+}
+
 }  // namespace
 
-FileLoudness::FileLoudness(SampleRate rate, bool mono, std::int64_t rowsPerSecond)
+FileLoudness::FileLoudness(SampleRate rate, std::span<const LoudnessWeight> weights,
+                           std::int64_t rowsPerSecond)
     : FramesPerSecond(rate.FramesPerSecond),
-      Mono(mono),
+      Mono(weights.size() == 1),
+      FrameSamples(MeasuredWeights(weights).size()),
       RowsPerSecond(rowsPerSecond),
-      Programme(rate, LoudnessHistory::Exact) {
+      Programme(rate, LoudnessHistory::Exact, MeasuredWeights(weights)) {
+  Programme.MeasureTruePeak(false);
   if (RowsPerSecond > 0) {
-    Windows = std::make_unique<ProgrammeLoudness>(rate, LoudnessHistory::Histogram);
+    Windows = std::make_unique<ProgrammeLoudness>(rate, LoudnessHistory::Histogram,
+                                                  MeasuredWeights(weights));
+    Windows->MeasureTruePeak(false);
   }
 }
 
 FileLoudness::~FileLoudness() = default;
 
-void FileLoudness::Add(std::span<const float> stereo) {
-  std::span<const float> frames = stereo;
+void FileLoudness::Add(std::span<const float> read) {
+  std::span<const float> frames = read;
   if (Mono) {
-    MonoFrames.resize(stereo.size());
-    for (std::size_t k = 0; k + 1 < stereo.size(); k += 2) {
-      MonoFrames[k] = stereo[k];
-      MonoFrames[k + 1] = 0.0F;
+    MonoFrames.resize(2 * read.size());
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      MonoFrames[2 * k] = read[k];
+      MonoFrames[2 * k + 1] = 0.0F;
     }
     frames = MonoFrames;
   }
@@ -38,11 +51,11 @@ void FileLoudness::Add(std::span<const float> stereo) {
   if (!Windows) return;
 
   // In pieces that end where a row ends, so that each row reads its own moment.
-  const std::size_t total = frames.size() / 2;
+  const std::size_t total = frames.size() / FrameSamples;
   for (std::size_t done = 0; done < total;) {
     const std::int64_t end = RowEnd(NextRow);
     const auto take = std::min(total - done, static_cast<std::size_t>(end - FramesFed));
-    Windows->AddFrames(frames.subspan(2 * done, 2 * take));
+    Windows->AddFrames(frames.subspan(FrameSamples * done, FrameSamples * take));
     done += take;
     FramesFed += static_cast<std::int64_t>(take);
     if (FramesFed == end) Rows.push_back({NextRow++, WindowsOf(Windows->Read())});

@@ -4,11 +4,11 @@
 // so that the integrated loudness and the range are the standard's figures to the last digit.
 // Never the dials' M/S signals, never the 48 kHz copy the classic ballistics meter.
 //
-// Channels: a stereo file's two count with BS.1770's weight of 1 each; of more channels the first
-// two, as on the dials. A mono file is one channel with the weight 1, as BS.1770 measures mono:
-// the frames come with its channel on both sides, as the dials show it, and the second side is
-// fed as silence, which adds nothing to the weighted sum (measured on both sides it would read
-// 3 dB louder, as a dual-mono programme played on two loudspeakers).
+// Channels: every channel of the file with its BS.1770 weight (see ChannelLayout): a stereo
+// file's two with the weight of 1 each, a 5.1 file's L, R and C with 1, Ls and Rs with 1.41 and its
+// LFE left out. A mono file is one channel with the weight 1, as BS.1770 measures mono: it is fed
+// with a silent second side, which adds nothing to the weighted sum (measured on both sides it
+// would read 3 dB louder, as a dual-mono programme played on two loudspeakers).
 //
 // For the trace it also keeps the momentary and short-term loudness at the end of every row.
 
@@ -33,16 +33,18 @@ struct LoudnessWindows {
 
 class FileLoudness {
  public:
-  // rate: the file's; mono: the file has one channel. rowsPerSecond: how many trace rows a second
+  // rate: the file's; weights: each of its channels'. rowsPerSecond: how many trace rows a second
   // of the file holds, 0 for no trace. Throws std::runtime_error when the measurement cannot start.
-  FileLoudness(SampleRate rate, bool mono, std::int64_t rowsPerSecond);
+  FileLoudness(SampleRate rate, std::span<const LoudnessWeight> weights,
+               std::int64_t rowsPerSecond);
   ~FileLoudness();
   FileLoudness(const FileLoudness&) = delete;
   FileLoudness& operator=(const FileLoudness&) = delete;
 
-  // The file's next frames as read, interleaved A then B.
-  void Add(std::span<const float> stereo);
-  // After the file's last frame: the whole file's figures, the true peak's tail included.
+  // The file's next frames as read, interleaved in its channel order.
+  void Add(std::span<const float> frames);
+  // After the file's last frame: the whole file's figures but the true peak, which FilePeaks
+  // measures of every channel.
   LoudnessReading Finish();
   // The gating blocks of the whole file, for the loudness of several files gated as one.
   const GatedBlocks& Blocks() const { return Programme.Gated(); }
@@ -62,6 +64,7 @@ class FileLoudness {
 
   std::int64_t FramesPerSecond;
   bool Mono;
+  std::size_t FrameSamples;  // samples in a frame as measured: a mono file's two
   std::int64_t RowsPerSecond;
   ProgrammeLoudness Programme;
   // The trace's windows come from a second measurement in the histogram history: the windows

@@ -12,5 +12,7 @@ namespace ppm {
 
 // The open file, or nullptr with reason saying why it could not be opened.
 SNDFILE* OpenSoundFile(const std::string& path, SF_INFO& info, std::string& reason);
+// The same of a file's bytes read through libsndfile's virtual I/O; io and user outlive the file.
+SNDFILE* OpenSoundBytes(SF_VIRTUAL_IO& io, void* user, SF_INFO& info, std::string& reason);
 
 }  // namespace ppm

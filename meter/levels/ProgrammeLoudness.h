@@ -3,7 +3,8 @@
 // EBU Tech 3342 loudness range): momentary (400 ms), short-term (3 s), integrated and loudness
 // range since the last reset, the highest true peak, and the highest momentary and short-term
 // values since the reset. It measures the two recorded channels A and B as they were recorded,
-// never what the dials show, so M-S has no bearing on it.
+// never what the dials show, so M-S has no bearing on it. The file analysis also measures a
+// surround file's every channel, each with its BS.1770 weight (LoudnessWeight).
 //
 // libebur128 K-weights the frames and gives the mean square of every 10 ms step; the windows
 // are the means of the last 40 and 300 steps, and every 100 ms the momentary window is a
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/FrameBlock.h"
 #include "core/SampleRate.h"
@@ -31,6 +33,15 @@
 #include "meter/levels/TruePeak.h"
 
 namespace ppm {
+
+// A channel's part in the loudness, after ITU-R BS.1770-4's weights by a loudspeaker's place: a
+// front or back channel counts with a weight of 1, a surround channel between 60 and 120 degrees
+// off the front with 1.41 (+1.5 dB), the low-frequency effects channel not at all.
+enum class LoudnessWeight {
+  Full,      // 1.0
+  Surround,  // 1.41
+  Excluded,  // 0
+};
 
 // One reading. A value the standard leaves undefined is empty, never -inf or NaN: momentary and
 // short-term until their window has been filled once, and while they lie below the -70 LUFS
@@ -48,6 +59,10 @@ struct LoudnessReading {
   // quiet.
   std::optional<double> MaxMomentaryLufs;
   std::optional<double> MaxShortTermLufs;
+  // Where the highest of each was read: the end of its window, in seconds from the first frame
+  // given; empty while there is no highest value.
+  std::optional<double> MaxMomentaryEndSeconds;
+  std::optional<double> MaxShortTermEndSeconds;
 };
 
 class ProgrammeLoudness {
@@ -56,6 +71,11 @@ class ProgrammeLoudness {
   // text that says why, when libebur128 cannot start a measurement (a rate it does not take,
   // no memory).
   ProgrammeLoudness(SampleRate rate, LoudnessHistory history);
+  // The same of weights.size() channels (at least one), each with its weight: AddFrames then takes
+  // frames of that many samples, and the true peak is the highest of them all. The live meter's
+  // blocks (AddBlock, AddBuffer, PrimeTruePeak) are of two channels only.
+  ProgrammeLoudness(SampleRate rate, LoudnessHistory history,
+                    std::span<const LoudnessWeight> weights);
   ~ProgrammeLoudness();
   ProgrammeLoudness(const ProgrammeLoudness&) = delete;
   ProgrammeLoudness& operator=(const ProgrammeLoudness&) = delete;
@@ -70,15 +90,21 @@ class ProgrammeLoudness {
   // The same of a capture buffer as recorded (600 frames of 16-bit little-endian A and B),
   // decoded as the metering cycle does it: for a caller that holds the bytes alone.
   void AddBuffer(std::span<const std::byte, BufferBytes> block) { AddBlock(CaptureBlock(block)); }
-  // Frames of A then B as floats, 1.0 being digital full scale, any number of frames at a time
-  // (an odd number of samples throws std::invalid_argument). Fed through the same state as the
-  // buffers, without rounding to 16 bits.
+  // Frames of A then B (of every channel, in order, when constructed with weights) as floats, 1.0
+  // being digital full scale, any number of frames at a time (a sample count that is no whole
+  // number of frames throws std::invalid_argument). Fed through the same state as the buffers,
+  // without rounding to 16 bits.
   void AddFrames(std::span<const float> interleaved);
 
   // Before the first buffer of a measurement that starts in the middle of a recording (the strip
   // turned on): the frames recorded just before it become the true peak's past, so that a steady
   // tone is not read as a step up from silence. Nothing, if nothing was recorded yet.
   void PrimeTruePeak(const RecentFrames& before);
+
+  // Whether the true peak is measured, from the next frames on; it is unless switched off. The
+  // file analysis measures each channel's true peak on its own and switches this one off: the
+  // reading's true peak is then empty, and the frames cost the K-weighting alone.
+  void MeasureTruePeak(bool on) { TruePeakOn = on; }
 
   // After a programme's last frame (the end of a file): the true peak's oversampling hands out
   // the points of the last frames it still waits to interpolate.
@@ -114,7 +140,11 @@ class ProgrammeLoudness {
   static constexpr int ShortTermSteps = 300;  // 3 s
   static constexpr int BlockSteps = 10;       // a gating and a range block every 100 ms
 
+  void AddPeaks(std::span<const float> interleaved);
+
   std::unique_ptr<Library> Meter;
+  std::int32_t FramesPerSecond;
+  unsigned ChannelCount;             // samples in a frame
   std::size_t StepFrames;            // frames in a 10 ms step at this rate
   std::size_t FramesInStep = 0;      // frames of the step being gathered so far
   // The K-weighted mean square of the last ShortTermSteps steps, a ring; Newest is the slot of
@@ -127,6 +157,8 @@ class ProgrammeLoudness {
   double ShortTermEnergy = 0.0;      // mean square of the last 3 s, as of the last step
   double MaxMomentaryEnergy = 0.0;   // highest since the reset, 0 while none
   double MaxShortTermEnergy = 0.0;   // highest since the reset, 0 while none
+  long long MaxMomentaryStep = 0;    // StepsSinceStart when each highest was taken
+  long long MaxShortTermStep = 0;
 
   // The windows wholly after the reset, every 100 ms from the first on.
   GatedBlocks Blocks;
@@ -134,6 +166,11 @@ class ProgrammeLoudness {
   // The true peak of A and B, and the highest since the reset (1.0 full scale).
   TruePeak Peaks;
   double HighestPeak = 0.0;
+  bool TruePeakOn = true;
+  // Of more than two channels, the true peak of each further pair (the last one's B silent for an
+  // odd count), and one pair's frames gathered for it.
+  std::vector<TruePeak> FurtherPeaks;
+  std::vector<float> PairFrames;
 
   // One block's A and B interleaved, kept here so that nothing is allocated per buffer: as
   // recorded for the loudness, as floats for the true peak.

@@ -90,19 +90,22 @@ TEST_F(AnalyseFiles, AMonoFileShowsItsChannelOnBothDials) {
   EXPECT_EQ(Dial(mono, 0).ReadingDb, Dial(mono, 1).ReadingDb);
 }
 
-TEST_F(AnalyseFiles, OfThreeChannelsTheFirstTwoAreMeteredAndStandardErrorSaysSo) {
+TEST_F(AnalyseFiles, OfThreeChannelsTheDialsMeterTheFrontPairAndTheReportNamesEveryChannel) {
   const QString path = Sound(QStringLiteral("three.wav"),
                              {QStringLiteral("--channels"), QStringLiteral("3"),
                               QStringLiteral("--gains"), QStringLiteral("1,0.5,0"), Tone});
   const ProgramRun run = Run({Analyse, path});
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_EQ(
-      run.Errors,
-      QStringLiteral("ppm-meter: %1: 3 channels; the dials and the loudness meter the first two.\n")
-          .arg(path));
+  EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("\nDials' pair  L and R (channels 1 and 2)\n")))
+      << run.Output.toStdString();
   const QJsonObject analysis = Json(path);
   ExpectNear(Dial(analysis, 0).SamplePeak, -10.0, 0.01);
   ExpectNear(Dial(analysis, 1).SamplePeak, -16.02, 0.01);
+  const QJsonArray channels = analysis.value(QStringLiteral("channel_levels")).toArray();
+  ASSERT_EQ(channels.size(), 3);
+  EXPECT_EQ(channels.at(2).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("C"));
+  EXPECT_TRUE(channels.at(2).toObject().value(QStringLiteral("sample_peak_dbfs")).isNull());
 }
 
 // A file at 44.1 kHz reads as the same sound at 48 kHz does: the classic ballistics on a copy

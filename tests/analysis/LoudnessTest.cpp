@@ -197,8 +197,8 @@ TEST_F(AnalyseLoudness, MeasuresTheFloatFramesNotTheDialsSixteenBits) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Channels: a mono file as one channel with BS.1770's weight of 1; of more, the first two; and
-// always the file's channels, whatever the dials show.
+// Channels: a mono file as one channel with BS.1770's weight of 1; of more, every one (see
+// SurroundTest for the weights); and always the file's channels, whatever the dials show.
 
 TEST_F(AnalyseLoudness, AMonoFileIsOneChannelOfWeightOne) {
   const QString path =
@@ -215,21 +215,19 @@ TEST_F(AnalyseLoudness, AMonoFileIsOneChannelOfWeightOne) {
       << table.Output.toStdString();
 }
 
-TEST_F(AnalyseLoudness, OfMoreChannelsTheFirstTwoCount) {
-  // All three counted (a third at the weight of 1) would read 1.76 dB louder.
+TEST_F(AnalyseLoudness, OfThreeChannelsEveryOneCounts) {
+  // Three channels are L R C, each of the weight 1: Tech 3341 case 1's tone on a third channel
+  // reads 10 lg(3/2) = 1.76 dB above the two (the first two alone read -23.0).
   const QString path =
       Sound(QStringLiteral("three.wav"),
             Float + QStringList{QStringLiteral("--channels"), QStringLiteral("3"), Tone(-23, 5)});
   const JsonLoudness three = Loudness(Json(path));
   Record("integrated_lufs", three.IntegratedLufs);
-  ExpectFigure(three, Integrated(-23.0));
+  ExpectFigure(three, Integrated(-23.0 + 10.0 * std::log10(3.0 / 2.0)));
   const ProgramRun table = Run({Analyse, path});
-  EXPECT_TRUE(
-      table.Output.contains(QStringLiteral("\nLoudness (EBU R 128), channels 1 and 2 of 3\n")))
+  EXPECT_TRUE(table.Output.contains(QStringLiteral("\nLoudness (EBU R 128), L R C of 3.0\n")))
       << table.Output.toStdString();
-  EXPECT_TRUE(
-      table.Errors.contains(QStringLiteral("the dials and the loudness meter the first two")))
-      << table.Errors.toStdString();
+  EXPECT_TRUE(table.Errors.isEmpty()) << table.Errors.toStdString();
 }
 
 TEST_F(AnalyseLoudness, TheDialsChoicesLeaveTheLoudnessAsItIs) {

@@ -564,6 +564,47 @@ TEST(ChannelTest, EachRecordedChannelCountsOnce) {
   }
 }
 
+// Of more channels, each with its weight from ITU-R BS.1770-4's Table 3: a 1 kHz tone at -23 dBFS
+// on the third of three channels reads -26.01 LUFS at the weight 1 (as on one of two), 10 lg 1.41
+// = 1.49 dB more as a surround channel, and nothing as the LFE, which the sum leaves out; the
+// true peak is the tone's crest whichever channel carries it. The loudest window's end lies where
+// the tone has filled it, 0.4 s and 3 s in.
+struct WeightCase {
+  LoudnessWeight Weight;
+  std::optional<double> Lufs;
+};
+
+TEST(ChannelTest, EachOfManyChannelsCountsWithItsWeight) {
+  constexpr WeightCase Cases[] = {
+      {LoudnessWeight::Full, -26.01},
+      {LoudnessWeight::Surround, -26.01 + 1.49},
+      {LoudnessWeight::Excluded, std::nullopt},
+  };
+  constexpr int Rate = 48000;
+  for (const WeightCase& c : Cases) {
+    const std::array<LoudnessWeight, 3> weights{LoudnessWeight::Full, LoudnessWeight::Full,
+                                                c.Weight};
+    ProgrammeLoudness loudness(SampleRate{Rate}, LoudnessHistory::Exact, weights);
+    std::vector<float> frames(3 * Rate);
+    for (std::size_t k = 0; k < Rate; ++k) {
+      frames[3 * k + 2] = static_cast<float>(
+          std::pow(10.0, -23.0 / 20.0) *
+          std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(k) / Rate));
+    }
+    for (int second = 0; second < 5; ++second) loudness.AddFrames(frames);
+    loudness.Finish();
+    const LoudnessReading reading = loudness.Read();
+    ASSERT_EQ(reading.IntegratedLufs.has_value(), c.Lufs.has_value());
+    if (c.Lufs) {
+      EXPECT_NEAR(*reading.IntegratedLufs, *c.Lufs, 0.02);
+      EXPECT_NEAR(*reading.MaxMomentaryEndSeconds, 0.4, 0.1);
+      EXPECT_NEAR(*reading.MaxShortTermEndSeconds, 3.0, 0.1);
+    }
+    ASSERT_TRUE(reading.TruePeakDbtp.has_value());
+    EXPECT_NEAR(*reading.TruePeakDbtp, -23.0, 0.01);
+  }
+}
+
 TEST(RateTest, AProgrammeAt44100HzReadsTheSame) {
   ToneSequence sequence({Tone(20, -23)}, 44100);
   FourMeters meters(44100);
@@ -607,6 +648,11 @@ TEST(FailureTest, FloatFramesMustComeInWholeFrames) {
     EXPECT_STREQ(error.what(),
                  "Float frames come as pairs of A and B: 3 samples are no whole number of frames");
   }
+  const std::array<LoudnessWeight, 3> three{LoudnessWeight::Full, LoudnessWeight::Full,
+                                            LoudnessWeight::Full};
+  ProgrammeLoudness surround(SampleRate{48000}, LoudnessHistory::Exact, three);
+  const float four[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  EXPECT_THROW(surround.AddFrames(four), std::invalid_argument) << "four samples of three channels";
 }
 
 }  // namespace
