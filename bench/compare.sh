@@ -9,7 +9,9 @@
 # the rounds repeated; the CPU is the scheduler's run time of every thread of the program, of the X
 # server and of the sound server (the PulseAudio daemon or jackd), in % of one core, and the
 # figures are the medians over the rounds, each ratio the median of the ratios of the runs side by
-# side. Then, once each, the plain meter, the meter with everything on and jkmeter through an X
+# side. Each round also measures each sound server with its player alone (nothing recording or
+# metering); that share is taken off the sound server's figure of every program on it in the same
+# round, so the sound-server column is what serving the program costs. Then, once each, the plain meter, the meter with everything on and jkmeter through an X
 # protocol tracer (xtrace): their redraws a second (bursts of requests apart by more than 5 ms), X
 # requests a second, and image uploads (PutImage and ShmPutImage) per redraw. The tracer slows a
 # program down, so those runs are not part of the CPU figures.
@@ -18,9 +20,6 @@
 #                                            with scripts/install-deps.sh bench, builds
 #                                            build/release first)
 #   PPM_BENCH_METER=<ppm-meter> bench/compare.sh ...   measures that build of the meter instead
-#
-# The sound servers' figures include what the player costs them (pacat into PulseAudio's null sink,
-# ecasound into jackd), the same for every program of a server.
 set -euo pipefail
 session_top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$session_top"
@@ -88,14 +87,17 @@ jack_start() {  # <signal> <seconds>
   done
 }
 
-jack_feed() {  # <signal> <seconds>: after jkmeter's ports exist
-  local tries=0
-  until jack_lsp 2>/dev/null | grep -q '^jkmeter:'; do
+# ecasound playing into jackd: into jkmeter's inputs once they exist ("jack,jkmeter"), or into
+# nothing ("jack": its ports connected nowhere).
+jack_feed() {  # jack|jack,jkmeter <signal> <seconds>
+  local output=$1 tries=0
+  shift
+  until [ "$output" = jack ] || jack_lsp 2>/dev/null | grep -q '^jkmeter:'; do
     tries=$((tries + 1))
     [ $tries -lt 100 ] || { echo "jkmeter did not register its inputs with jackd" >&2; exit 1; }
     sleep 0.1
   done
-  ( "$session_signal" "$@" | ecasound -q -f:s16_le,2,48000 -i:stdin -o:jack,jkmeter ) \
+  ( "$session_signal" "$@" | ecasound -q -f:s16_le,2,48000 -i:stdin -o:"$output" ) \
     >>"$work/ecasound.log" 2>&1 &
   feeder_pid=$!
 }
@@ -114,9 +116,10 @@ jack_stop() {
   fi
 }
 
-# Starts one program as <what> (recorder, plain, allon, jkmeter) on <signal...>, waits until it
-# runs, and sets pid (the program) and server_pid (its sound server). With a command in front
-# (the tracer), runs the program under it.
+# Starts one program as <what> (recorder, plain, allon, jkmeter, or pulseplayer and jackplayer:
+# the player alone, with pid 0) on <signal...>, waits until it runs, and sets pid (the program)
+# and server_pid (its sound server). With a command in front (the tracer), runs the program under
+# it.
 launch() {  # <what> <front command...> -- <signal...>
   local what=$1
   shift
@@ -124,6 +127,17 @@ launch() {  # <what> <front command...> -- <signal...>
   while [ "$1" != -- ]; do front+=("$1"); shift; done
   shift
   case "$what" in
+    pulseplayer)
+      session_play "$@"
+      pid=0
+      server_pid=$pulse_pid
+      ;;
+    jackplayer)
+      jack_start
+      jack_feed jack "$@"
+      pid=0
+      server_pid=$jackd_pid
+      ;;
     recorder)
       session_play "$@"
       record_as_the_meter
@@ -142,7 +156,7 @@ launch() {  # <what> <front command...> -- <signal...>
       jack_start
       "${front[@]}" jkmeter -s "$jack_name" >>"$work/jkmeter.log" 2>&1 &
       pid=$!
-      jack_feed "$@"
+      jack_feed jack,jkmeter "$@"
       wait_for_window '^jkmeter' "$pid" "$work/jkmeter.log"
       server_pid=$jackd_pid
       ;;
@@ -152,6 +166,7 @@ launch() {  # <what> <front command...> -- <signal...>
 # Ends the program as a close request does, and waits for its end (it may be the tracer's child,
 # not this shell's, so that wait alone would not).
 finish() {
+  [ "$pid" != 0 ] || { [ "$what" != jackplayer ] || jack_stop; return 0; }
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   local tries=0
@@ -159,21 +174,25 @@ finish() {
   [ "$what" != jkmeter ] || jack_stop
 }
 
-# measure <label> <what> <signal...>: one run; appends to $work/results
-#   run <label> <what> <own %> <X %> <server %>
+# Nanoseconds the program has run; none for the player alone.
+program_ns() { if [ "$pid" = 0 ]; then echo 0; else process_ns "$pid"; fi; }
+
+# measure <round> <label> <what> <signal...>: one run; appends to $work/results
+#   run <label> <what> <round> <own %> <X %> <server %>
 measure() {
-  local label=$1 what=$2
-  shift 2
+  local round=$1 label=$2 what=$3
+  shift 3
   launch "$what" -- "$@"
   sleep 2  # start-up and the first paints are not part of the steady state
   local p0 x0 s0 p1 x1 s1
-  p0=$(process_ns "$pid"); x0=$(process_ns "$xvfb_pid"); s0=$(process_ns "$server_pid")
+  p0=$(program_ns); x0=$(process_ns "$xvfb_pid"); s0=$(process_ns "$server_pid")
   sleep "$seconds"
-  p1=$(process_ns "$pid"); x1=$(process_ns "$xvfb_pid"); s1=$(process_ns "$server_pid")
+  p1=$(program_ns); x1=$(process_ns "$xvfb_pid"); s1=$(process_ns "$server_pid")
   finish
-  awk -v l="$label" -v w="$what" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v t="$seconds" \
-    'BEGIN { printf "run %s %s %.3f %.3f %.3f\n", l, w, p / t / 1e7, x / t / 1e7, s / t / 1e7 }' |
-    tee -a "$work/results" | awk '{ printf "  %-9s %-8s own %5.2f %%   X %5.2f %%   sound server %5.2f %%\n", $2, $3, $4, $5, $6 }'
+  awk -v l="$label" -v w="$what" -v r="$round" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v t="$seconds" \
+    'BEGIN { printf "run %s %s %s %.3f %.3f %.3f\n", l, w, r, p / t / 1e7, x / t / 1e7, s / t / 1e7 }' |
+    tee -a "$work/results" |
+    awk '{ printf "  %-9s %-11s own %5.2f %%   X %5.2f %%   sound server %5.2f %%\n", $2, $3, $5, $6, $7 }'
 }
 
 # A display number nobody listens on, for the tracer's own display.
@@ -224,18 +243,19 @@ trace() {
 echo "Side by side, ${seconds} s each, ${rounds} rounds (own, X server and sound server CPU, % of one core):"
 for round in $(seq "$rounds"); do
   echo " round $round"
-  for what in recorder plain allon jkmeter; do
-    measure programme "$what" programme $((seconds + 30))
+  for what in pulseplayer recorder plain allon jackplayer jkmeter; do
+    measure "$round" programme "$what" programme $((seconds + 30))
   done
-  for what in recorder plain; do
-    measure silence "$what" silence $((seconds + 30))
+  for what in pulseplayer recorder plain; do
+    measure "$round" silence "$what" silence $((seconds + 30))
   done
 done
 echo "Through the X protocol tracer, ${seconds} s each:"
 for what in plain allon jkmeter; do trace "$what"; done
 
-# The table: the medians over the rounds (whole: of each run's sum), the traced figures, and the
-# ratios of the runs side by side.
+# The table: the medians over the rounds (whole: of each run's sum), the sound server's share net
+# of its player alone in the same round, the traced figures, and the ratios of the runs side by
+# side.
 awk '
   function med(a, n,   i, j, t) {
     for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -248,21 +268,30 @@ awk '
     return med(a, m)
   }
   function row(name, k, t) {
+    if (!(k in n)) return
     printf "| %s | %.2f | %.2f | %.2f | %.2f |", name, column(k, 1), column(k, 2), column(k, 3), column(k, 4)
     if (t in redraws) printf " %.1f | %.1f | %.0f |\n", uploads[t], redraws[t], requests[t]
     else printf " | | |\n"
   }
-  $1 == "run" { k = $2 " " $3; i = n[k]++; v[k, i, 1] = $4; v[k, i, 2] = $5; v[k, i, 3] = $6; v[k, i, 4] = $4 + $5 + $6 }
+  $1 == "run" {
+    label = $2; what = $3; round = $4; own = $5; x = $6; server = $7
+    if (what ~ /player$/) base[label, what, round] = server
+    else server -= base[label, (what == "jkmeter" ? "jackplayer" : "pulseplayer"), round]
+    k = label " " what; i = n[k]++
+    v[k, i, 1] = own; v[k, i, 2] = x; v[k, i, 3] = server; v[k, i, 4] = own + x + server
+  }
   $1 == "trace" { redraws[$2] = $3; requests[$2] = $4; uploads[$2] = $5 }
   END {
     printf "\n| | own | X | sound server | whole | uploads per redraw | redraws/s | X requests/s |\n"
     printf "|---|---|---|---|---|---|---|---|\n"
     row("parec at the meter'"'"'s 25 ms fragments (recording alone)", "programme recorder", "")
-    row("jkmeter (two bars, 25 redraws/s, jackd dummy driver)", "programme jkmeter", "jkmeter")
+    row("jkmeter (two bars, 25 redraws/s, JACK)", "programme jkmeter", "jkmeter")
     row("the meter, plain, 600 px", "programme plain", "plain")
     row("the meter, everything on", "programme allon", "allon")
     row("parec in silence", "silence recorder", "")
     row("the meter, plain, in silence", "silence plain", "")
+    printf "\nTaken off the sound servers'"'"' figures above, the player alone (its whole figure):\n"
+    printf "  pacat into PulseAudio %.2f %%, in silence %.2f %%; ecasound into jackd (dummy driver) %.2f %%\n", column("programme pulseplayer", 3), column("silence pulseplayer", 3), column("programme jackplayer", 3)
     printf "\nMedians of the ratios of the runs side by side:\n"
     printf "  plain meter whole / parec whole           %.2f\n", ratio("programme plain", "programme recorder", 4, 4)
     printf "  plain meter own / jkmeter own             %.2f\n", ratio("programme plain", "programme jkmeter", 1, 1)
