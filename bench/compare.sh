@@ -11,10 +11,11 @@
 # figures are the medians over the rounds, each ratio the median of the ratios of the runs side by
 # side. Each round also measures each sound server with its player alone (nothing recording or
 # metering); that share is taken off the sound server's figure of every program on it in the same
-# round, so the sound-server column is what serving the program costs. Then, once each, the plain meter, the meter with everything on and jkmeter through an X
-# protocol tracer (xtrace): their redraws a second (bursts of requests apart by more than 5 ms), X
-# requests a second, and image uploads (PutImage and ShmPutImage) per redraw. The tracer slows a
-# program down, so those runs are not part of the CPU figures.
+# round, so the sound-server column is what serving the program costs. Then, once each, the plain
+# meter, the meter with everything on and jkmeter through an X protocol tracer (xtrace): their
+# redraws a second (bursts of requests apart by more than 5 ms), X requests a second, and image
+# uploads (PutImage and ShmPutImage) per redraw. The tracer slows a program down, so those runs
+# are not part of the CPU figures.
 #
 #   bench/compare.sh [seconds] [rounds]     (10 s and 3 rounds by default; installs what it needs
 #                                            with scripts/install-deps.sh bench, builds
@@ -207,7 +208,7 @@ free_display() {
 
 # trace <what>: one run through xtrace; every request the program sends, stamped with the wall
 # clock as it passes; appends to $work/results
-#   trace <what> <redraws/s> <requests/s> <uploads per redraw> <copies per redraw>
+#   trace <what> <redraws/s> <requests/s> <uploads per redraw>
 trace() {
   local what=$1 fake
   fake=$(free_display)
@@ -232,10 +233,9 @@ trace() {
     $1 < from || $1 >= to { next }
     { requests++; if (last == "" || $1 - last > 0.005) redraws++; last = $1 }
     / (Shm)?PutImage / { uploads++ }
-    / CopyArea / { copies++ }
     END {
       t = to - from
-      printf "trace %s %.1f %.0f %.1f %.1f\n", w, redraws / t, requests / t, redraws ? uploads / redraws : 0, redraws ? copies / redraws : 0
+      printf "trace %s %.1f %.0f %.1f\n", w, redraws / t, requests / t, redraws ? uploads / redraws : 0
     }' "$work/trace.$what" | tee -a "$work/results" |
     awk '{ printf "  traced    %-8s %5.1f redraws/s   %5.0f X requests/s   %4.1f uploads per redraw\n", $2, $3, $4, $5 }'
 }
