@@ -21,6 +21,10 @@
 #                                            with scripts/install-deps.sh bench, builds
 #                                            build/release first)
 #   PPM_BENCH_METER=<ppm-meter> bench/compare.sh ...   measures that build of the meter instead
+#   PPM_BENCH_BEFORE=<ppm-meter> bench/compare.sh ...  measures that build too, plain and with
+#                                                      everything on, in the same turns and
+#                                                      through the tracer ("before": an earlier
+#                                                      one, to compare)
 set -euo pipefail
 session_top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$session_top"
@@ -31,6 +35,10 @@ rounds=${2:-3}
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 meter=${PPM_BENCH_METER:-$session_top/build/release/app/ppm-meter}
+before=${PPM_BENCH_BEFORE:-}
+# The meter's runs in each round: plain and everything on, and so for the earlier build.
+meter_runs=(plain allon)
+[ -z "$before" ] || meter_runs+=(beforeplain beforeallon)
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 
 . ./scripts/headless-session.sh
@@ -50,7 +58,7 @@ export JACK_DEFAULT_SERVER="$jack_name" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RES
 # everything on.
 settings_for() {
   session_settings 600 0 0 -12
-  if [ "$1" = allon ]; then
+  if [ "${1#before}" = allon ]; then
     printf 'Ballistics=iec-iia\nOverLamps=true\nPeakReadout=1\nLoudness=1\nCorrelation=1\nGoniometer=1\n' \
       >>"$XDG_CONFIG_HOME/Moswick/Korvane.conf"
   fi
@@ -117,10 +125,10 @@ jack_stop() {
   fi
 }
 
-# Starts one program as <what> (recorder, plain, allon, jkmeter, or pulseplayer and jackplayer:
-# the player alone, with pid 0) on <signal...>, waits until it runs, and sets pid (the program)
-# and server_pid (its sound server). With a command in front (the tracer), runs the program under
-# it.
+# Starts one program as <what> (recorder, plain, allon, beforeplain, beforeallon, jkmeter, or
+# pulseplayer and jackplayer: the player alone, with pid 0) on <signal...>, waits until it runs,
+# and sets pid (the program) and server_pid (its sound server). With a command in front (the
+# tracer), runs the program under it.
 launch() {  # <what> <front command...> -- <signal...>
   local what=$1
   shift
@@ -145,10 +153,12 @@ launch() {  # <what> <front command...> -- <signal...>
       pid=$!
       server_pid=$pulse_pid
       ;;
-    plain | allon)
+    plain | allon | beforeplain | beforeallon)
       session_play "$@"
       settings_for "$what"
-      "${front[@]}" "$meter" >>"$work/meter.log" 2>&1 &
+      local program=$meter
+      [ "${what#before}" = "$what" ] || program=$before
+      "${front[@]}" "$program" >>"$work/meter.log" 2>&1 &
       pid=$!
       wait_for_window '^ PPM$' "$pid" "$work/meter.log"
       server_pid=$pulse_pid
@@ -237,13 +247,13 @@ trace() {
       t = to - from
       printf "trace %s %.1f %.0f %.1f\n", w, redraws / t, requests / t, redraws ? uploads / redraws : 0
     }' "$work/trace.$what" | tee -a "$work/results" |
-    awk '{ printf "  traced    %-8s %5.1f redraws/s   %5.0f X requests/s   %4.1f uploads per redraw\n", $2, $3, $4, $5 }'
+    awk '{ printf "  traced    %-11s %5.1f redraws/s   %5.0f X requests/s   %4.1f uploads per redraw\n", $2, $3, $4, $5 }'
 }
 
 echo "Side by side, ${seconds} s each, ${rounds} rounds (own, X server and sound server CPU, % of one core):"
 for round in $(seq "$rounds"); do
   echo " round $round"
-  for what in pulseplayer recorder plain allon jackplayer jkmeter; do
+  for what in pulseplayer recorder "${meter_runs[@]}" jackplayer jkmeter; do
     measure "$round" programme "$what" programme $((seconds + 30))
   done
   for what in pulseplayer recorder plain; do
@@ -251,7 +261,7 @@ for round in $(seq "$rounds"); do
   done
 done
 echo "Through the X protocol tracer, ${seconds} s each:"
-for what in plain allon jkmeter; do trace "$what"; done
+for what in "${meter_runs[@]}" jkmeter; do trace "$what"; done
 
 # The table: the medians over the rounds (whole: of each run's sum), the sound server's share net
 # of its player alone in the same round, the traced figures, and the ratios of the runs side by
@@ -288,6 +298,8 @@ awk '
     row("jkmeter (two bars, 25 redraws/s, JACK)", "programme jkmeter", "jkmeter")
     row("the meter, plain, 600 px", "programme plain", "plain")
     row("the meter, everything on", "programme allon", "allon")
+    row("before: the meter, plain, 600 px", "programme beforeplain", "beforeplain")
+    row("before: the meter, everything on", "programme beforeallon", "beforeallon")
     row("parec in silence", "silence recorder", "")
     row("the meter, plain, in silence", "silence plain", "")
     printf "\nTaken off the sound servers'"'"' figures above, the player alone (its whole figure):\n"
@@ -297,4 +309,8 @@ awk '
     printf "  plain meter own / jkmeter own             %.2f\n", ratio("programme plain", "programme jkmeter", 1, 1)
     printf "  everything on whole / plain meter whole   %.2f\n", ratio("programme allon", "programme plain", 4, 4)
     printf "  meter whole / parec whole, in silence     %.2f\n", ratio("silence plain", "silence recorder", 4, 4)
+    if ("programme beforeplain" in n) {
+      printf "  plain meter whole / before whole          %.2f\n", ratio("programme plain", "programme beforeplain", 4, 4)
+      printf "  everything on whole / before whole        %.2f\n", ratio("programme allon", "programme beforeallon", 4, 4)
+    }
   }' "$work/results"
