@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the running meter costs, against what merely recording its input costs: the release build
 # metering for the given seconds under Xvfb with a private sound server, and in turns with it the
-# input-only recorder (parec with the meter's 12.5 ms fragments, writing to /dev/null) on the same
+# input-only recorder (parec with the meter's 25 ms fragments, writing to /dev/null) on the same
 # source, once with a moving programme signal and once with silence. (Not at the same time: the
 # server would hand the meter its sound in the recorder's smaller pieces.) Prints for each the CPU
 # time of the process (the scheduler's run time of all its threads, % of one core), the meter's
@@ -71,6 +71,8 @@ esac
 session_signal="$session_top/build/release/tools/ppm-test-signal"
 
 . ./scripts/headless-session.sh
+# shellcheck source=bench/measuring.sh
+. ./bench/measuring.sh
 work=$(mktemp -d /tmp/ppm-bench.XXXXXX)
 trap 'session_stop; rm -rf "$work"' EXIT
 session_start "$work"
@@ -91,21 +93,6 @@ settings_for() {
 }
 settings_for meter
 
-# Nanoseconds a thread has run on a CPU (the scheduler's own count: exact, where user + sys time is
-# sampled at the clock tick and misses or over-counts a thread that runs in short bursts).
-cpu_ns() { awk '{ print $1 }' "$1/schedstat"; }
-# ... and a process: the sum over its threads.
-process_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
-
-# One line per thread: its name (blanks as _), the nanoseconds it ran and its context switches so far.
-threads() {
-  local task name
-  for task in /proc/"$1"/task/*; do
-    name=$(tr ' ' _ <"$task/comm")
-    echo "$name $(cpu_ns "$task") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
-  done
-}
-
 # measure <label> meter|standards|loudness|face|stereo|before|recorder <signal...>: one run; appends its figures to
 # $work/results as
 #   run <label> <what> <cpu %> <X %> <peak MB>
@@ -124,7 +111,7 @@ measure() {
       sleep 0.2
     done
   else
-    parec --latency-msec=12.5 --raw --format=s16le --rate=48000 --channels=2 >/dev/null &
+    record_as_the_meter
     pid=$!
   fi
   sleep 2  # start-up and the first paints are not part of the steady state

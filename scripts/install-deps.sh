@@ -2,6 +2,7 @@
 # Installs the Debian packages the meter needs, when they are missing:
 #   install-deps.sh run    to build and run it
 #   install-deps.sh test   to build it and run every test (the default)
+#   install-deps.sh bench  to run it and the whole-program benchmark beside its rivals
 # Never replaces a desktop's sound server: the PulseAudio daemon is installed only where neither
 # it nor pipewire-pulse is present (a fresh or headless machine, and CI).
 set -euo pipefail
@@ -22,11 +23,19 @@ test_packages=(
   locales desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
   clang libclang-rt-dev
 )
+# What the whole-program benchmark needs on top of running the meter: the JACK meter it is measured
+# against, with the JACK server (its dummy driver needs no sound card) and the player that feeds
+# it, and the X protocol tracer that counts the image uploads, with perl to stamp its lines.
+bench_packages=(
+  jackd2 jkmeter ecasound
+  xtrace perl
+)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  bench) packages=("${run_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 
 installed() {
