@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 // A folder by its device and inode: the same folder whatever the links that led to it.
 using FolderId = std::pair<dev_t, ino_t>;
 
-std::string Reason(int error) { return std::strerror(error); }
+// The system's text for an error number. The jobs read files on several threads, where strerror's
+// shared buffer could hand one thread another's text: the caller's buffer instead.
+std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 class Walk {
  public:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "app/analysis/SoundFileOpen.h"
 #include "core/FigureText.h"
@@ -73,7 +74,7 @@ SoundFileHeader ReadSoundFileHeader(const std::string& path) {
   SoundFileHeader header;
   const File file(std::fopen(path.c_str(), "rb"));
   if (!file) {
-    header.Reason = std::strerror(errno);
+    header.Reason = std::error_code(errno, std::generic_category()).message();
     return header;
   }
   header.Readable = true;
