@@ -6,7 +6,8 @@
 # ebur128 filter with its true peak and loudgain's scan (it writes no tags) measure the loudness
 # alone. The sound is programme-like: noise (its own on each channel) and tones at levels that
 # change from one 10 s block to the next, some bursts over the lamps' level, 48 kHz stereo
-# 16-bit WAV, written by ppm-test-sound-file.
+# 16-bit WAV, written by ppm-test-sound-file. The machine's load average is printed before and
+# after, since on a shared machine other work takes processors from the run on all of them.
 #   (a) one long file on one core (taskset -c 0), each tool one process;
 #   (b) a day's files on every processor the script may use: the meter with its default --jobs,
 #       ffmpeg and loudgain one process a file through xargs -P, as a desk would run them.
@@ -60,17 +61,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A programme of whole 10 s blocks into the array programme: loud and quiet noise, tones, a
-# pause; the levels move by up to 12 dB from block to block, starting at the given block, and
-# every other block has a burst near full scale (overs, a true peak over -1 dBTP).
+# pause; the levels move by up to 8 dB from block to block, starting at the given block, so that
+# a 10 s file reads between about -18 and -27 LUFS (some within EBU R 128's -23 +-1), and every
+# third block has a 10 ms burst at -0.5 dBFS (an over, a true peak above -1 dBTP).
 programme() {
   local length=$1 block=$2 s offset burst
   programme=()
   for ((s = 0; s < length; s += 10, block++)); do
-    offset=$((-(block * 7 % 13)))
-    if ((block % 2 == 0)); then burst=sine:5000:-1:0.5; else burst=noise:$((-18 + offset)):0.5; fi
-    programme+=(noise:$((-14 + offset)):2 sine:1000:$((-20 + offset)):1.5 noise:$((-24 + offset)):2
-                sine:440:$((-12 + offset)):1.5 silence:0.5 noise:$((-34 + offset)):1.5 "$burst"
-                sine:12000:$((-9 + offset)):0.5)
+    offset=$((3 - block * 7 % 9))
+    if ((block % 3 == 0)); then burst=sine:5000:-0.5:0.01; else burst=silence:0.01; fi
+    programme+=(noise:$((-20 + offset)):2 sine:1000:$((-22 + offset)):1.5 noise:$((-30 + offset)):2
+                sine:440:$((-20 + offset)):1.5 silence:0.5 noise:$((-40 + offset)):2 "$burst"
+                sine:12000:$((-30 + offset)):0.49)
   done
 }
 
@@ -132,6 +134,7 @@ timed() {  # out file, case (one|all), tool
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+read -r load_before _ </proc/loadavg
 for ((r = 0; r < rounds; r++)); do
   for run in one all; do
     for tool in "${tools[@]}"; do
@@ -140,8 +143,9 @@ for ((r = 0; r < rounds; r++)); do
   done
 done
 
+read -r load_after _ </proc/loadavg
 echo "delivery speed: 48 kHz stereo 16-bit WAV, medians of $rounds rounds, the tools in turn;" \
-     "$cores processors"
+     "$cores processors, load average $load_before before and $load_after after"
 table() {  # case, title, sound seconds, processors
   echo
   echo "$2"
