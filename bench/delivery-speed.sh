@@ -20,8 +20,8 @@
 # Lengths are whole 10 s blocks (a length is rounded up). PPM_BENCH_LONG=SECONDS sets the long
 # file (600), PPM_BENCH_HOUR=SECONDS the memory's longest file (3600). PPM_BENCH_METER=<ppm-meter>
 # measures another build; the default is build/release, where ppm-test-sound-file is taken from
-# too. Installs ffmpeg and loudgain through apt-get when they are missing (as root, or through
-# sudo).
+# too. Installs ffmpeg and loudgain when they are missing (scripts/install-deps.sh bench: apt-get,
+# as root or through sudo).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 files=${1:-200}
@@ -41,20 +41,9 @@ for number in "$files" "$seconds" "$rounds" "$long" "$hour"; do
   [[ $number =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [files] [seconds a file] [rounds] (whole numbers above 0)" >&2; exit 2; }
 done
 
-missing=()
 for tool in ffmpeg loudgain; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
+  command -v "$tool" >/dev/null || { "$here/scripts/install-deps.sh" bench; break; }
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing the tools measured beside the meter: ${missing[*]}" >&2
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-    sudo_cmd=(sudo)
-  fi
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 
 cores=$(nproc)
 work=$(mktemp -d)

@@ -2,6 +2,7 @@
 # Installs the Debian packages the meter needs, when they are missing:
 #   install-deps.sh run    to build and run it
 #   install-deps.sh test   to build it and run every test (the default)
+#   install-deps.sh bench  the tools bench/delivery-speed.sh measures beside the meter
 # Never replaces a desktop's sound server: the PulseAudio daemon is installed only where neither
 # it nor pipewire-pulse is present (a fresh or headless machine, and CI).
 set -euo pipefail
@@ -22,11 +23,14 @@ test_packages=(
   locales desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
   clang libclang-rt-dev
 )
+# What a delivery desk runs without the meter, measured beside it; never part of the test command.
+bench_packages=(ffmpeg loudgain)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  bench) packages=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 
 installed() {
@@ -37,7 +41,7 @@ installed() {
 # tests' private instances, only where no sound server package is there at all (a fresh or headless
 # machine, and CI), so that a desktop's own server is never replaced. On a desktop the test command
 # unpacks the other server into the build folder instead (unpacked-servers.sh).
-if ! installed pulseaudio && ! installed pipewire-pulse; then
+if [ "${1:-test}" != bench ] && ! installed pulseaudio && ! installed pipewire-pulse; then
   packages+=(pulseaudio)
   [ "${1:-test}" = test ] && packages+=(pipewire pipewire-pulse wireplumber)
 fi
