@@ -2,7 +2,8 @@
 # Installs the Debian packages the meter needs, when they are missing:
 #   install-deps.sh run    to build and run it
 #   install-deps.sh test   to build it and run every test (the default)
-#   install-deps.sh bench  to run it and the whole-program benchmark beside its rivals
+#   install-deps.sh bench  to run it and the benchmarks beside its rivals (bench/compare.sh,
+#                          bench/delivery-speed.sh)
 # Never replaces a desktop's sound server: the PulseAudio daemon is installed only where neither
 # it nor pipewire-pulse is present (a fresh or headless machine, and CI).
 set -euo pipefail
@@ -23,12 +24,14 @@ test_packages=(
   locales desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
   clang libclang-rt-dev
 )
-# What the whole-program benchmark needs on top of running the meter: the JACK meter it is measured
-# against, with the JACK server (its dummy driver needs no sound card) and the player that feeds
-# it, and the X protocol tracer that counts the image uploads, with perl to stamp its lines.
+# What the benchmarks need on top of running the meter, never part of the test command: the JACK
+# meter the whole program is measured against, with the JACK server (its dummy driver needs no
+# sound card) and the player that feeds it, the X protocol tracer that counts the image uploads,
+# with perl to stamp its lines; and what a delivery desk runs without the meter.
 bench_packages=(
   jackd2 jkmeter ecasound
   xtrace perl
+  ffmpeg loudgain
 )
 
 case "${1:-test}" in
@@ -46,7 +49,7 @@ installed() {
 # tests' private instances, only where no sound server package is there at all (a fresh or headless
 # machine, and CI), so that a desktop's own server is never replaced. On a desktop the test command
 # unpacks the other server into the build folder instead (unpacked-servers.sh).
-if ! installed pulseaudio && ! installed pipewire-pulse; then
+if [ "${1:-test}" != bench ] && ! installed pulseaudio && ! installed pipewire-pulse; then
   packages+=(pulseaudio)
   [ "${1:-test}" = test ] && packages+=(pipewire pipewire-pulse wireplumber)
 fi
