@@ -120,7 +120,8 @@ void ProgrammeLoudness::AddBlock(const FrameBlock& block) {
   }
   Feed(Decoded.data(), frames);
   if (!TruePeakOn) return;
-  const ChannelPeaks peaks = Peaks.Add(std::span<const float>(DecodedFloats).first(2 * frames));
+  const ChannelPeaks peaks =
+      Peaks.Add(std::span<const float>(DecodedFloats).first(2 * frames), HighestPeak);
   HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
 }
 
@@ -139,7 +140,7 @@ void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
 // Two channels straight through, as the live meter's; of more, pair by pair.
 void ProgrammeLoudness::AddPeaks(std::span<const float> interleaved) {
   if (ChannelCount == 2) {
-    const ChannelPeaks peaks = Peaks.Add(interleaved);
+    const ChannelPeaks peaks = Peaks.Add(interleaved, HighestPeak);
     HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
     return;
   }
@@ -152,7 +153,7 @@ void ProgrammeLoudness::AddPeaks(std::span<const float> interleaved) {
           first + 1 < ChannelCount ? interleaved[ChannelCount * k + first + 1] : 0.0F;
     }
     TruePeak& pair = first == 0 ? Peaks : FurtherPeaks[first / 2 - 1];
-    const ChannelPeaks peaks = pair.Add(PairFrames);
+    const ChannelPeaks peaks = pair.Add(PairFrames, HighestPeak);
     HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
   }
 }
