@@ -225,6 +225,13 @@ ChannelPeaks TruePeak::Add(std::span<const float> interleaved, double beat) {
   if (Weights.empty()) return peaks;
 
   const std::size_t frames = interleaved.size() / Channels;
+  // Digital silence after silence: every point is interpolated from zeros alone and is 0, and
+  // the windows' past stays zeros (+0 or -0, which no sum tells apart from the other but by
+  // the sign of a zero). Nothing to compute, only the dropped intervals to count.
+  if (Skipping && peaks.A == 0.0 && peaks.B == 0.0 && PastSilent()) {
+    Dropped -= std::min(Dropped, frames);
+    return peaks;
+  }
   for (std::size_t done = 0; done < frames;) {
     const std::size_t take = std::min(PieceFrames, frames - done);
     for (std::size_t k = 0; k < take; ++k) {
@@ -238,6 +245,15 @@ ChannelPeaks TruePeak::Add(std::span<const float> interleaved, double beat) {
     done += take;
   }
   return peaks;
+}
+
+bool TruePeak::PastSilent() const {
+  for (const std::vector<float>& window : Windows) {
+    for (std::size_t k = 0; k < TapCount; ++k) {
+      if (window[k] != 0.0F) return false;
+    }
+  }
+  return true;
 }
 
 ChannelPeaks TruePeak::Flush() {

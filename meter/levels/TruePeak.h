@@ -79,6 +79,8 @@ class TruePeak {
   // The points between the samples of the piece of `frames` frames now in the windows; a
   // channel's points no higher than its floor may be left out.
   ChannelPeaks Interpolate(std::size_t frames, ChannelPeaks floor);
+  // The last Taps samples given are all zeros.
+  bool PastSilent() const;
 
   int Oversampling;
   bool Skipping;  // points that cannot raise the reading are left out

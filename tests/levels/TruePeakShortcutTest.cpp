@@ -171,6 +171,16 @@ std::vector<Case> Cases() {
                      });
                    }});
   cases.push_back({"Annex997Hz", 48000, [] { return Sine(48000, 997.0, 0.0); }});
+  // Silence, a full-scale tone near a quarter of the rate, silence again: the calls of silence
+  // after silence, which cost nothing, and the first calls after the sound.
+  cases.push_back({"SilenceToneSilence", 48000, [] {
+                     const Signal tone = Sine(48000, 12001.0, 0.2);
+                     return Made([&](std::size_t k) {
+                       return k >= 2000 && k < 3000 ? std::pair{static_cast<double>(tone[2 * k]),
+                                                                static_cast<double>(tone[2 * k + 1])}
+                                                    : std::pair{0.0, 0.0};
+                     });
+                   }});
   // Random: white noise at full scale, and low-passed noise in 16-bit steps under a swelling
   // envelope (programme-like: few loud frames), and noise stepping between very different levels.
   cases.push_back({"WhiteNoise", 48000, [] {
