@@ -48,8 +48,7 @@ std::array<float, TapCount> PointWeights(double fraction) {
   return scaled;
 }
 
-// Four floats at a time. Written as plain loops, the filter's sums are not vectorised by GCC, and
-// they are nearly all of the true peak's work.
+// Four floats at a time: written as plain loops, the sums and maxima are not vectorised by GCC.
 using Float4 = float __attribute__((vector_size(16)));
 
 Float4 Load4(const float* from) {
@@ -79,17 +78,19 @@ constexpr std::size_t RegionIntervals = 8;
 constexpr std::size_t RegionReach = RegionIntervals + TapCount - 1;
 
 // Why a region may go uninterpolated. A point is the float sum, term after term, of the 12
-// products w[k] x[k] of its weights and samples. Rounded at every product and every addition,
-// such a sum lies within g * S of the exact one, where S = sum |w[k] x[k]| and g = 12u / (1 - 12u)
-// with u = 2^-24 the float's unit roundoff (a product rounded to a subnormal may stray a further
-// 2^-150 each, 12 of them at most). S is at most M * sum |w[k]|, M the largest |x| of the region.
-// So no point of the region exceeds M * sum |w[k]| * (1 + g) + 12 * 2^-150, computed here with
-// a margin above both terms (and above the double rounding of the bound itself); and where M is
-// 0 every product and sum is a zero, whose magnitude is 0. A region whose bound does not exceed
-// what the call already reads (the samples' own peak, the phases measured before, a level the
-// caller needs beaten) holds no point that could raise the reading: it is skipped, and the
+// products w[k] x[k] of its weights and samples. Rounded at every product and every addition
+// (or fused, which rounds less), such a sum lies within g * S of the exact one, where
+// S = sum |w[k] x[k]| and g = 12u / (1 - 12u), u = 2^-24 the float's unit roundoff; a product
+// that underflows strays at most a further 2^-150, 12 of them at most. S is at most M * G, M the
+// largest |x| of the region and G = sum |w[k]|. So no point of the region exceeds
+// M * G * (1 + g) + 12 * 2^-150. The gain used here is G, summed in doubles, times 1 + 2^-18:
+// above G * (1 + g) with room for the rounding of that sum and of the division below
+// (1 + 2^-18 > (1 + g) (1 + 2^-50)); the absolute margin 2^-140 is above 12 * 2^-150. A region
+// is skipped only where M * gain + 2^-140 does not exceed what the call already reads (the
+// samples' own peak, the phases measured before, a level the caller needs beaten), or where M
+// is 0 and every product and sum is a zero: no point of it could raise the reading, and the
 // reading is the same, bit for bit, as that of every point. A sine near full scale is
-// interpolated everywhere; programme, whose loud frames are few, mostly nowhere.
+// interpolated everywhere; programme, whose loud frames are few, in few places; silence nowhere.
 constexpr double RoundingMargin = 1.0 + 0x1p-18;
 constexpr double UnderflowMargin = 0x1p-140;
 
@@ -116,7 +117,13 @@ void RegionLargest(const float* window, std::size_t from, std::size_t to, float*
 // the same order either way, so the same figures bit for bit.
 using Float8 = float __attribute__((vector_size(32)));
 
-__attribute__((target_clones("avx", "default"))) Float4 LargestOfRegions(
+#if defined(__x86_64__)
+#define PPM_WITH_AVX_IF_ANY __attribute__((target_clones("avx", "default")))
+#else
+#define PPM_WITH_AVX_IF_ANY
+#endif
+
+PPM_WITH_AVX_IF_ANY Float4 LargestOfRegions(
     const std::array<float, TapCount>& weights, const float* window, const std::uint16_t* regions,
     std::size_t count) {
   Float8 largest{};
@@ -145,10 +152,10 @@ __attribute__((target_clones("avx", "default"))) Float4 LargestOfRegions(
 double LargestPoint(const std::array<float, TapCount>& weights, double gain, const float* window,
                     std::size_t from, std::size_t to, const float* regionLargest, double floor,
                     std::uint16_t* regions) {
-  // A region is interpolated where its largest sample exceeds `least`: at most the largest
-  // magnitude whose bound does not exceed the floor (the division's rounding lies far inside
-  // the gain's margin), and never below 0, the largest magnitude of silence. A floor below 0
-  // keeps every region.
+  // A region is interpolated where its largest sample exceeds `least`: the largest float M with
+  // M * gain + 2^-140 within the floor (the division's rounding inside the gain's margin, the
+  // float rounded toward 0), and never below 0, the largest magnitude of silence. A floor below
+  // 0 keeps every region.
   float least = -1.0F;
   if (floor >= 0.0) {
     const double limit = (floor - UnderflowMargin) / gain;
