@@ -94,10 +94,15 @@ DialLevelsReading DialLevels::Process(const FrameBlock& block, DialMode mode,
   const std::span<const std::int32_t> left = Dials.Left();
   const std::span<const std::int32_t> right = Dials.Right();
   const std::size_t frames = left.size();
-  for (std::size_t k = 0; k < frames; ++k) {
-    Signals[2 * k] = static_cast<float>(left[k]) / static_cast<float>(FullScale);
-    Signals[2 * k + 1] = static_cast<float>(right[k]) / static_cast<float>(FullScale);
+  // In digital silence every signal is 0: once the floats are zeros they need no writing again.
+  const bool silent = largest.Left == 0 && largest.Right == 0;
+  if (!silent || !SignalsSilent) {
+    for (std::size_t k = 0; k < frames; ++k) {
+      Signals[2 * k] = static_cast<float>(left[k]) / static_cast<float>(FullScale);
+      Signals[2 * k + 1] = static_cast<float>(right[k]) / static_cast<float>(FullScale);
+    }
   }
+  SignalsSilent = silent && frames == Signals.size() / 2;
   const ChannelPeaks peaks = TruePeaks.Add(std::span<const float>(Signals).first(2 * frames));
   reading.TruePeakA = peaks.A;
   reading.TruePeakB = peaks.B;

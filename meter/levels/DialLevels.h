@@ -107,6 +107,7 @@ class DialLevels {
   DialBlock Dials;
   // The same for the true peak, interleaved, 1.0 for 32768.
   std::array<float, 2 * FramesPerBuffer> Signals{};
+  bool SignalsSilent = true;  // every one of Signals is 0
 };
 
 }  // namespace ppm

@@ -23,14 +23,6 @@ struct StateRelease {
 };
 using State = std::unique_ptr<ebur128_state, StateRelease>;
 
-int AddTo(ebur128_state* state, const short* interleaved, std::size_t frames) {
-  return ebur128_add_frames_short(state, interleaved, frames);
-}
-
-int AddTo(ebur128_state* state, const float* interleaved, std::size_t frames) {
-  return ebur128_add_frames_float(state, interleaved, frames);
-}
-
 std::optional<double> LufsIfAny(bool defined, double energy) {
   if (!defined || !(energy > 0.0)) return std::nullopt;
   return GatedBlocks::LufsOf(energy);
@@ -113,14 +105,13 @@ void ProgrammeLoudness::AddBlock(const FrameBlock& block) {
   const std::span<const std::int32_t> b = block.Channel(1);
   const std::size_t frames = a.size();
   for (std::size_t k = 0; k < frames; ++k) {
-    Decoded[2 * k] = static_cast<short>(a[k]);
-    Decoded[2 * k + 1] = static_cast<short>(b[k]);
     DecodedFloats[2 * k] = static_cast<float>(a[k]) / 32768.0F;
     DecodedFloats[2 * k + 1] = static_cast<float>(b[k]) / 32768.0F;
   }
-  Feed(Decoded.data(), frames);
+  Feed(DecodedFloats.data(), frames);
   if (!TruePeakOn) return;
-  const ChannelPeaks peaks = Peaks.Add(std::span<const float>(DecodedFloats).first(2 * frames));
+  const ChannelPeaks peaks =
+      Peaks.Add(std::span<const float>(DecodedFloats).first(2 * frames), HighestPeak);
   HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
 }
 
@@ -139,7 +130,7 @@ void ProgrammeLoudness::AddFrames(std::span<const float> interleaved) {
 // Two channels straight through, as the live meter's; of more, pair by pair.
 void ProgrammeLoudness::AddPeaks(std::span<const float> interleaved) {
   if (ChannelCount == 2) {
-    const ChannelPeaks peaks = Peaks.Add(interleaved);
+    const ChannelPeaks peaks = Peaks.Add(interleaved, HighestPeak);
     HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
     return;
   }
@@ -152,7 +143,7 @@ void ProgrammeLoudness::AddPeaks(std::span<const float> interleaved) {
           first + 1 < ChannelCount ? interleaved[ChannelCount * k + first + 1] : 0.0F;
     }
     TruePeak& pair = first == 0 ? Peaks : FurtherPeaks[first / 2 - 1];
-    const ChannelPeaks peaks = pair.Add(PairFrames);
+    const ChannelPeaks peaks = pair.Add(PairFrames, HighestPeak);
     HighestPeak = std::max({HighestPeak, peaks.A, peaks.B});
   }
 }
@@ -177,13 +168,12 @@ void ProgrammeLoudness::Finish() {
   }
 }
 
-template <typename Sample>
-void ProgrammeLoudness::Feed(const Sample* interleaved, std::size_t frames) {
+void ProgrammeLoudness::Feed(const float* interleaved, std::size_t frames) {
   // In pieces that end where a 10 ms step ends.
   for (std::size_t done = 0; done < frames;) {
     const std::size_t take = std::min(frames - done, StepFrames - FramesInStep);
     // In mode M the library keeps no blocks, and fails only on arguments it never gets here.
-    AddTo(Meter->Weighting.get(), interleaved + ChannelCount * done, take);
+    ebur128_add_frames_float(Meter->Weighting.get(), interleaved + ChannelCount * done, take);
     done += take;
     FramesInStep += take;
     if (FramesInStep == StepFrames) CloseStep();

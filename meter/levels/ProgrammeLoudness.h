@@ -127,8 +127,7 @@ class ProgrammeLoudness {
  private:
   struct Library;  // libebur128's state, kept out of this header
 
-  template <typename Sample>
-  void Feed(const Sample* interleaved, std::size_t frames);
+  void Feed(const float* interleaved, std::size_t frames);
   void CloseStep();
   double MeanOfLastSteps(int steps) const;
 
@@ -172,9 +171,11 @@ class ProgrammeLoudness {
   std::vector<TruePeak> FurtherPeaks;
   std::vector<float> PairFrames;
 
-  // One block's A and B interleaved, kept here so that nothing is allocated per buffer: as
-  // recorded for the loudness, as floats for the true peak.
-  std::array<short, 2 * FramesPerBuffer> Decoded{};
+  // One block's A and B interleaved as floats, 1.0 for 32768, kept here so that nothing is
+  // allocated per buffer: what both the true peak and the K-weighting read. libebur128 turns
+  // every sample it is given into a double divided by its type's full scale; the float of a
+  // 16-bit sample over 32768 is exact, so it weights the very values it would from the shorts,
+  // and one conversion serves both.
   std::array<float, 2 * FramesPerBuffer> DecodedFloats{};
 };
 

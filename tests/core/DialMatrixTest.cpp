@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "tests/support/FrameEncoder.h"
 
@@ -74,6 +76,48 @@ TEST(DialMatrixTest, AMatrixedAgainUnderAnotherLawShowsThatLaw) {
   MatrixDials(block, DialMode::MSMinus6, dials);
   EXPECT_EQ(dials.Left()[599], 500);
   EXPECT_EQ(dials.Right()[599], 500);
+}
+
+// Frames of (a, b) pairs as a capture buffer's block, up to a buffer's worth.
+FrameBlock BlockOf(const std::vector<StereoFrame>& frames) {
+  std::array<std::byte, BufferBytes> bytes{};
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    test::PutFrame(bytes, k, static_cast<std::int16_t>(frames[k].A),
+                   static_cast<std::int16_t>(frames[k].B));
+  }
+  return CaptureBlock(bytes);
+}
+
+// The block matrix computes the -3 dB law its own way, a block at a time: frame for frame it
+// gives what the law of one frame gives. M depends on A + B alone and S on A - B alone, so A
+// swept over every 16-bit value against B at either extreme gives every sum and every
+// difference there is; B at other values and random pairs show nothing else matters.
+TEST(DialMatrixTest, TheMinus3LawOfABlockIsTheLawOfEachFrame) {
+  const auto expectLaw = [](const std::vector<StereoFrame>& frames) {
+    const FrameBlock block = BlockOf(frames);
+    const DialBlock dials = MatrixDials(block, DialMode::MSMinus3);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      const DialSignals law = MidSideMinus3::SignedOf(frames[k]);
+      ASSERT_EQ(dials.Left()[k], law.Left) << "M of A " << frames[k].A << ", B " << frames[k].B;
+      ASSERT_EQ(dials.Right()[k], law.Right) << "S of A " << frames[k].A << ", B " << frames[k].B;
+    }
+  };
+  std::vector<StereoFrame> frames;
+  const auto add = [&](std::int32_t a, std::int32_t b) {
+    if (testing::Test::HasFatalFailure()) return;  // the first frame that differs is enough
+    frames.push_back(StereoFrame{a, b});
+    if (frames.size() == static_cast<std::size_t>(FramesPerBuffer)) {
+      expectLaw(frames);
+      frames.clear();
+    }
+  };
+  for (const std::int32_t b : {-32768, 32767, 0, 1, -1, 141, -7050, 23456}) {
+    for (std::int32_t a = -32768; a <= 32767; ++a) add(a, b);
+  }
+  std::mt19937 random(141);
+  std::uniform_int_distribution<std::int32_t> sample(-32768, 32767);
+  for (int n = 0; n < 200000; ++n) add(sample(random), sample(random));
+  if (!frames.empty()) expectLaw(frames);
 }
 
 }  // namespace

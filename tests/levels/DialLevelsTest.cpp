@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -16,9 +17,12 @@
 
 #include "core/Ballistics.h"
 #include "core/Calibration.h"
+#include "core/DialSignals.h"
+#include "core/FrameBlock.h"
 #include "core/OverIndicator.h"
 #include "core/ScaleTable.h"
 #include "meter/levels/DialLevels.h"
+#include "meter/levels/TruePeak.h"
 #include "tests/support/FrameEncoder.h"
 
 namespace ppm {
@@ -228,6 +232,56 @@ TEST_F(InterSampleOver, TruePeakLampsTakeTheTruePeakInMagnitudeUnits) {
   EXPECT_EQ(reading.Dials.LampLevelA, std::lround(reading.TruePeakA * 32768.0));
   EXPECT_EQ(reading.Dials.LampLevelB, std::lround(reading.TruePeakB * 32768.0));
   EXPECT_GT(reading.Dials.LampLevelA, 27520);
+}
+
+// Silence costs little: what cannot change a reading is skipped there. Through silence and
+// back, under each law, every buffer's true and sample peaks and lamp levels are those of the
+// full computation: every point between the dials' signals interpolated, the signals made from
+// the law of each frame.
+TEST_F(DialLevelsTest, ReadsTheSameThroughSilenceAndBack) {
+  const Signal tone = Sine(11990.0, -0.3, 45.0);
+  const Signal low = Sine(997.0, -20.0, 10.0);
+  // Sound, a long silence, sound, a short one, a click in a buffer's last frame, silence.
+  const auto a = [&](long n) {
+    const long buffer = n / FramesPerBuffer;
+    if (buffer < 3 || (buffer >= 10 && buffer < 14)) return tone(n);
+    if (n == 18 * FramesPerBuffer - 1) return 0.9;
+    return 0.0;
+  };
+  const auto b = [&](long n) {
+    const long buffer = n / FramesPerBuffer;
+    return buffer < 3 || (buffer >= 11 && buffer < 15) ? low(n) : 0.0;
+  };
+  for (const DialMode mode : {DialMode::AB, DialMode::MSMinus6, DialMode::MSMinus3}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    DialLevels levels(Rate48k, Table, Ballistics::Classic);
+    levels.SetOverLamps(OverLamps::TruePeak);
+    TruePeak every(Rate48k, TruePeak::Points::Every);
+    for (long i = 0; i < 24; ++i) {
+      const std::array<std::byte, BufferBytes> bytes = Block(a, b, i);
+      const DialLevelsReading reading = levels.Process(bytes, mode, Divisor12);
+      std::array<float, 2 * FramesPerBuffer> signals{};
+      double sampleA = 0.0;
+      double sampleB = 0.0;
+      const FrameBlock block = CaptureBlock(bytes);
+      for (std::size_t k = 0; k < signals.size() / 2; ++k) {
+        const StereoFrame frame{block.Channel(0)[k], block.Channel(1)[k]};
+        const DialSignals law =
+            WithDialLaw(mode, [&](auto l) { return decltype(l)::SignedOf(frame); });
+        signals[2 * k] = static_cast<float>(law.Left) / 32768.0F;
+        signals[2 * k + 1] = static_cast<float>(law.Right) / 32768.0F;
+        sampleA = std::max(sampleA, std::fabs(law.Left / 32768.0));
+        sampleB = std::max(sampleB, std::fabs(law.Right / 32768.0));
+      }
+      const ChannelPeaks full = every.Add(signals);
+      ASSERT_EQ(reading.TruePeakA, full.A) << "buffer " << i;
+      ASSERT_EQ(reading.TruePeakB, full.B) << "buffer " << i;
+      ASSERT_EQ(reading.SamplePeakA, sampleA) << "buffer " << i;
+      ASSERT_EQ(reading.SamplePeakB, sampleB) << "buffer " << i;
+      ASSERT_EQ(reading.Dials.LampLevelA, std::lround(full.A * 32768.0)) << "buffer " << i;
+      ASSERT_EQ(reading.Dials.LampLevelB, std::lround(full.B * 32768.0)) << "buffer " << i;
+    }
+  }
 }
 
 }  // namespace

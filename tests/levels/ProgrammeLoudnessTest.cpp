@@ -6,16 +6,20 @@
 // XML output carries it), so that the histogram's binning can be read off beside the exact mode.
 #include "meter/levels/ProgrammeLoudness.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <span>
 #include <stdexcept>
@@ -653,6 +657,41 @@ TEST(FailureTest, FloatFramesMustComeInWholeFrames) {
   ProgrammeLoudness surround(SampleRate{48000}, LoudnessHistory::Exact, three);
   const float four[4] = {0.1f, 0.2f, 0.3f, 0.4f};
   EXPECT_THROW(surround.AddFrames(four), std::invalid_argument) << "four samples of three channels";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The meter gives libebur128 a capture's 16-bit samples as floats over 32768, the form the true
+// peak reads too: the library K-weights them into the very doubles it makes of the shorts, so
+// every 10 ms window reads the same, bit for bit, as if the shorts had been given.
+
+TEST(FeedTest, SixteenBitSamplesAsFloatsWeightAsTheShortsDo) {
+  struct Release {
+    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
+  };
+  using State = std::unique_ptr<ebur128_state, Release>;
+  const State shorts(ebur128_init(2, 48000, EBUR128_MODE_M));
+  const State floats(ebur128_init(2, 48000, EBUR128_MODE_M));
+  ASSERT_TRUE(shorts && floats);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::array<short, 2 * 480> s{};
+  std::array<float, 2 * 480> f{};
+  for (int step = 0; step < 300; ++step) {
+    // Full-scale noise, quiet noise, then silence: every range of the samples.
+    const int scale = step < 100 ? 1 : step < 200 ? 1000 : 0;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      s[k] = static_cast<short>(scale == 0 ? 0 : sample(random) / scale);
+      f[k] = static_cast<float>(s[k]) / 32768.0F;
+    }
+    ASSERT_EQ(ebur128_add_frames_short(shorts.get(), s.data(), 480), EBUR128_SUCCESS);
+    ASSERT_EQ(ebur128_add_frames_float(floats.get(), f.data(), 480), EBUR128_SUCCESS);
+    double fromShorts = 0.0;
+    double fromFloats = 0.0;
+    ebur128_loudness_window(shorts.get(), 10, &fromShorts);
+    ebur128_loudness_window(floats.get(), 10, &fromFloats);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(fromShorts), std::bit_cast<std::uint64_t>(fromFloats))
+        << "step " << step << ": " << fromShorts << " against " << fromFloats;
+  }
 }
 
 }  // namespace
