@@ -88,20 +88,10 @@ class LoudnessStripWindow : public test::MeterWindow {
 
   // Opens the dialog, sets the loudness row, and OK.
   void Choose(bool loudness, int targetIndex) {
-    bool shown = false;
-    WhileDialogShows(
-        [=](TForm2& dialog) {
-          dialog.LoudnessBox->setChecked(loudness);
-          dialog.LoudnessTargetChoice->setCurrentIndex(targetIndex);
-        },
-        [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
-    QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
-    ASSERT_TRUE(shown);
-    Settle();
-  }
-
-  bool Fixed() const {
-    return Form1->minimumSize() == Form1->size() && Form1->maximumSize() == Form1->size();
+    ConfirmDialog([=](TForm2& dialog) {
+      dialog.LoudnessBox->setChecked(loudness);
+      dialog.LoudnessTargetChoice->setCurrentIndex(targetIndex);
+    });
   }
 
   // The meter's width: the stored size, unless the screen is narrower.

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -102,6 +103,22 @@ class MeterWindow : public ::testing::Test {
   }
 
   QPoint SurfacePoint() const { return {Form1->Meter().Geometry().LampAX - 20, Form1->Meter().Geometry().LampTop}; }
+
+  // Opens the settings dialog with a right click, sets its controls as set does, and confirms it
+  // with OK.
+  void ConfirmDialog(const std::function<void(TForm2&)>& set) {
+    bool shown = false;
+    WhileDialogShows(set, [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
+    QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
+    ASSERT_TRUE(shown);
+    Settle();
+  }
+
+  // The window's size is fixed, as the window manager is told: its least and greatest sizes are
+  // its size.
+  bool Fixed() const {
+    return Form1->minimumSize() == Form1->size() && Form1->maximumSize() == Form1->size();
+  }
 
   // Runs check while the next modal dialog is up, then ends it with end.
   static void WhileDialogShows(const std::function<void(TForm2&)>& check,

@@ -63,20 +63,12 @@ class StereoPictureWindow : public test::MeterWindow {
     return count;
   }
 
+  // Opens the dialog, sets the stereo picture's row, and OK.
   void Choose(bool correlation, bool goniometer = false) {
-    bool shown = false;
-    WhileDialogShows(
-        [=](TForm2& dialog) {
-          dialog.CorrelationBox->setChecked(correlation);
-          dialog.GoniometerBox->setChecked(goniometer);
-        },
-                     [](TForm2& dialog) { dialog.Button1->click(); }, &shown);
-    QTest::mouseClick(Form1.get(), Qt::RightButton, {}, SurfacePoint());
-    ASSERT_TRUE(shown);
-    Settle();
-  }
-  bool Fixed() const {
-    return Form1->minimumSize() == Form1->size() && Form1->maximumSize() == Form1->size();
+    ConfirmDialog([=](TForm2& dialog) {
+      dialog.CorrelationBox->setChecked(correlation);
+      dialog.GoniometerBox->setChecked(goniometer);
+    });
   }
   QString Stored() const {
     QFile file(Path);
