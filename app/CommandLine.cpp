@@ -74,7 +74,7 @@ QString Usage() {
       "    --stored-settings  The choices left open from the meter's stored\n"
       "                       settings (with --instance, that meter's).\n"
       "    --spec ebu-r128|ebu-r128-s1|atsc-a85|streaming-14|streaming-16\n"
-      "                       Judge each file against a delivery specification:\n"
+      "                       Judge each file against a broadcaster's delivery limits:\n"
       "                       pass or fail, with every reason.\n"
       "    --target LUFS --tolerance LU --max-true-peak DBTP [--max-lra LU]\n"
       "                       Judge against a house's own limits instead.\n"
