@@ -73,7 +73,7 @@ QString Usage() {
       "                       with the weights of ITU-R BS.1770-4.\n"
       "    --stored-settings  The choices left open from the meter's stored\n"
       "                       settings (with --instance, that meter's).\n"
-      "    --spec ebu-r128|ebu-r128-s1|atsc-a85|streaming-14|streaming-16\n"
+      "    --delivery ebu-r128|ebu-r128-s1|atsc-a85|streaming-14|streaming-16\n"
       "                       Judge each file against a broadcaster's delivery limits:\n"
       "                       pass or fail, with every reason.\n"
       "    --target LUFS --tolerance LU --max-true-peak DBTP [--max-lra LU]\n"
@@ -110,7 +110,7 @@ struct AnalysisOptions {
   QCommandLineOption Trace{QStringLiteral("trace")};
   QCommandLineOption Csv{QStringLiteral("csv")};
   QCommandLineOption Jobs{QStringLiteral("jobs"), QString(), QStringLiteral("n")};
-  QCommandLineOption Delivery{QStringLiteral("spec"), QString(), QStringLiteral("name")};
+  QCommandLineOption Delivery{QStringLiteral("delivery"), QString(), QStringLiteral("name")};
   QCommandLineOption Target{QStringLiteral("target"), QString(), QStringLiteral("LUFS")};
   QCommandLineOption Tolerance{QStringLiteral("tolerance"), QString(), QStringLiteral("LU")};
   QCommandLineOption MaxTruePeak{QStringLiteral("max-true-peak"), QString(), QStringLiteral("dBTP")};
@@ -142,7 +142,7 @@ std::optional<double> NumberOf(const QString& text) {
   return number.Value;
 }
 
-// --spec, or --target with --tolerance and --max-true-peak (and --max-lra if wanted); what is
+// --delivery, or --target with --tolerance and --max-true-peak (and --max-lra if wanted); what is
 // wrong with them, or an empty text.
 QString ReadDelivery(const QCommandLineParser& parser, const AnalysisOptions& options,
                      AnalysisRequest& request) {
@@ -151,12 +151,12 @@ QString ReadDelivery(const QCommandLineParser& parser, const AnalysisOptions& op
   if (parser.isSet(options.Delivery)) {
     if (house) {
       return QStringLiteral(
-          "--spec and --target, --tolerance, --max-true-peak or --max-lra both set the limits: "
+          "--delivery and --target, --tolerance, --max-true-peak or --max-lra both set the limits: "
           "give one of them.");
     }
     request.Delivery = DeliveryNamed(parser.value(options.Delivery).toStdString());
     if (!request.Delivery) {
-      return QStringLiteral("--spec takes %1.").arg(QString::fromStdString(DeliveryNames()));
+      return QStringLiteral("--delivery takes %1.").arg(QString::fromStdString(DeliveryNames()));
     }
     return {};
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The delivery desk's speed: the meter's batch analysis against the tools a desk would otherwise
 # run on the same files, side by side in one run. The meter judges every file against EBU R 128
-# (--spec ebu-r128) and writes its JSON Lines, the trace-free report with the true peaks and the
+# (--delivery ebu-r128) and writes its JSON Lines, the trace-free report with the true peaks and the
 # correlation of every file; once without and once with its loudness pictures (--plot). ffmpeg's
 # ebur128 filter with its true peak and loudgain's scan (it writes no tags) measure the loudness
 # alone. The sound is programme-like: noise (its own on each channel) and tones at levels that
@@ -81,7 +81,7 @@ long_seconds=$(( (long + 9) / 10 * 10 ))
 # The tools, each as a case's command: (a) the long file on core 0, (b) the day's files.
 tools=(meter meter-plot ffmpeg loudgain)
 declare -A label=(
-  [meter]="ppm-meter --spec ebu-r128 --json"
+  [meter]="ppm-meter --delivery ebu-r128 --json"
   [meter-plot]="  the same with --plot (PNG)"
   [ffmpeg]="ffmpeg ebur128=peak=true"
   [loudgain]="loudgain -s s (scan only)"
@@ -92,8 +92,8 @@ ffmpeg_scan=(ffmpeg -nostats -i {} -filter_complex ebur128=peak=true -f null -)
 loudgain_scan=(loudgain -q -s s)
 one() {
   case $1 in
-    meter) taskset -c 0 "$meter" --analyse "$work/long.wav" --spec ebu-r128 --json ;;
-    meter-plot) taskset -c 0 "$meter" --analyse "$work/long.wav" --spec ebu-r128 --json \
+    meter) taskset -c 0 "$meter" --analyse "$work/long.wav" --delivery ebu-r128 --json ;;
+    meter-plot) taskset -c 0 "$meter" --analyse "$work/long.wav" --delivery ebu-r128 --json \
                   --plot "$work/long.png" ;;
     ffmpeg) taskset -c 0 "${ffmpeg_scan[@]/'{}'/$work/long.wav}" ;;
     loudgain) taskset -c 0 "${loudgain_scan[@]}" "$work/long.wav" ;;
@@ -101,8 +101,8 @@ one() {
 }
 all() {
   case $1 in
-    meter) "$meter" --analyse "$work/day/" --spec ebu-r128 --json ;;
-    meter-plot) "$meter" --analyse "$work/day/" --spec ebu-r128 --json --plot "$work/pictures/" ;;
+    meter) "$meter" --analyse "$work/day/" --delivery ebu-r128 --json ;;
+    meter-plot) "$meter" --analyse "$work/day/" --delivery ebu-r128 --json --plot "$work/pictures/" ;;
     ffmpeg) printf '%s\0' "$work"/day/*.wav | xargs -0 -P "$cores" -I{} "${ffmpeg_scan[@]}" ;;
     loudgain) printf '%s\0' "$work"/day/*.wav | xargs -0 -P "$cores" -n 1 "${loudgain_scan[@]}" ;;
   esac
@@ -159,7 +159,7 @@ table all "(b) $files files of $((day_seconds / files)) s ($day_seconds s) on al
 # The meter's peak memory with one job: the long file, an hour, each without and with --plot.
 sound_file "$work/hour.wav" "$hour" 0
 peak_mb() {  # file, extra options
-  /usr/bin/time -v -o "$work/rss" "$meter" --analyse "$1" --spec ebu-r128 --json --jobs 1 "${@:2}" \
+  /usr/bin/time -v -o "$work/rss" "$meter" --analyse "$1" --delivery ebu-r128 --json --jobs 1 "${@:2}" \
     </dev/null >/dev/null 2>"$work/stderr" || [ $? -eq 3 ]
   awk -F': *' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/rss"
 }

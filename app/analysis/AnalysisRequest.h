@@ -37,7 +37,7 @@ struct AnalysisRequest {
   std::optional<std::array<std::int32_t, 2>> Pair;  // --pair, from 1; else the front pair
   AnalysisOutput Output = AnalysisOutput::Table;
   std::optional<int> Jobs;               // --jobs; else the processors the process may use
-  std::optional<DeliveryLimits> Delivery;  // --spec or the house's own limits; else no verdict
+  std::optional<DeliveryLimits> Delivery;  // --delivery or the house's own limits; else no verdict
   // --plot: the picture's file, a PNG or an SVG; a folder (ending in /) for a PNG of each
   // file; empty for none.
   std::string PicturePath;

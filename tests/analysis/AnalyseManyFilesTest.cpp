@@ -54,8 +54,8 @@ TEST_P(Verdicts, PassOrFailByTheLimit) {
       << table.Output.toStdString();
 }
 
-const QStringList Ebu{QStringLiteral("--spec"), QStringLiteral("ebu-r128")};
-const QStringList EbuShort{QStringLiteral("--spec"), QStringLiteral("ebu-r128-s1")};
+const QStringList Ebu{QStringLiteral("--delivery"), QStringLiteral("ebu-r128")};
+const QStringList EbuShort{QStringLiteral("--delivery"), QStringLiteral("ebu-r128-s1")};
 QStringList House(const char* maxRange) {
   return {QStringLiteral("--target"),        QStringLiteral("-23"),
           QStringLiteral("--tolerance"),     QStringLiteral("5"),
@@ -66,18 +66,18 @@ QStringList House(const char* maxRange) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, Verdicts,
     testing::Values(
-        VerdictCase{"EbuQuietInside", -23.9, {QStringLiteral("--spec"), QStringLiteral("ebu-r128")}, 0},
-        VerdictCase{"EbuQuietOutside", -24.1, {QStringLiteral("--spec"), QStringLiteral("ebu-r128")}, 3},
-        VerdictCase{"EbuLoudInside", -22.1, {QStringLiteral("--spec"), QStringLiteral("ebu-r128")}, 0},
-        VerdictCase{"EbuLoudOutside", -21.9, {QStringLiteral("--spec"), QStringLiteral("ebu-r128")}, 3},
-        VerdictCase{"AtscInside", -25.9, {QStringLiteral("--spec"), QStringLiteral("atsc-a85")}, 0},
-        VerdictCase{"AtscOutside", -26.1, {QStringLiteral("--spec"), QStringLiteral("atsc-a85")}, 3},
-        VerdictCase{"AtscLoudInside", -22.1, {QStringLiteral("--spec"), QStringLiteral("atsc-a85")}, 0},
-        VerdictCase{"AtscLoudOutside", -21.9, {QStringLiteral("--spec"), QStringLiteral("atsc-a85")}, 3},
-        VerdictCase{"Streaming14Inside", -14.9, {QStringLiteral("--spec"), QStringLiteral("streaming-14")}, 0},
-        VerdictCase{"Streaming14Outside", -15.1, {QStringLiteral("--spec"), QStringLiteral("streaming-14")}, 3},
-        VerdictCase{"Streaming16Inside", -16.9, {QStringLiteral("--spec"), QStringLiteral("streaming-16")}, 0},
-        VerdictCase{"Streaming16Outside", -17.1, {QStringLiteral("--spec"), QStringLiteral("streaming-16")}, 3},
+        VerdictCase{"EbuQuietInside", -23.9, {QStringLiteral("--delivery"), QStringLiteral("ebu-r128")}, 0},
+        VerdictCase{"EbuQuietOutside", -24.1, {QStringLiteral("--delivery"), QStringLiteral("ebu-r128")}, 3},
+        VerdictCase{"EbuLoudInside", -22.1, {QStringLiteral("--delivery"), QStringLiteral("ebu-r128")}, 0},
+        VerdictCase{"EbuLoudOutside", -21.9, {QStringLiteral("--delivery"), QStringLiteral("ebu-r128")}, 3},
+        VerdictCase{"AtscInside", -25.9, {QStringLiteral("--delivery"), QStringLiteral("atsc-a85")}, 0},
+        VerdictCase{"AtscOutside", -26.1, {QStringLiteral("--delivery"), QStringLiteral("atsc-a85")}, 3},
+        VerdictCase{"AtscLoudInside", -22.1, {QStringLiteral("--delivery"), QStringLiteral("atsc-a85")}, 0},
+        VerdictCase{"AtscLoudOutside", -21.9, {QStringLiteral("--delivery"), QStringLiteral("atsc-a85")}, 3},
+        VerdictCase{"Streaming14Inside", -14.9, {QStringLiteral("--delivery"), QStringLiteral("streaming-14")}, 0},
+        VerdictCase{"Streaming14Outside", -15.1, {QStringLiteral("--delivery"), QStringLiteral("streaming-14")}, 3},
+        VerdictCase{"Streaming16Inside", -16.9, {QStringLiteral("--delivery"), QStringLiteral("streaming-16")}, 0},
+        VerdictCase{"Streaming16Outside", -17.1, {QStringLiteral("--delivery"), QStringLiteral("streaming-16")}, 3},
         // The true peak by a house's limits around the tone's own level: -1.1 and -0.9 dBTP
         // against -1.0.
         VerdictCase{"HousePeakInside", -1.1,
@@ -143,7 +143,7 @@ TEST_F(ManyFiles, AFolderReportsEveryFileAndNamesEveryBadOne) {
   const QString library = Library();
   const QString missing = PathOf(QStringLiteral("missing.wav"));
   const ProgramRun run = Run({Analyse, library, missing, QStringLiteral("--json"),
-                              QStringLiteral("--spec"), QStringLiteral("ebu-r128")});
+                              QStringLiteral("--delivery"), QStringLiteral("ebu-r128")});
   EXPECT_EQ(run.ExitStatus, 1);
   const QStringList lines = run.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   std::vector<QJsonObject> objects;
@@ -215,8 +215,8 @@ TEST_F(ManyFiles, AllFilesAsOneProgramme) {
 TEST_F(ManyFiles, LimitsGivenTwoWaysAreAUsageError) {
   const QString tone = Sound(QStringLiteral("tone.wav"), {QStringLiteral("sine:1000:-23:1")});
   for (const QStringList& limits :
-       {QStringList{"--spec", "ebu-r128", "--target", "-23"}, QStringList{"--target", "-23"},
-        QStringList{"--spec", "loud"}, QStringList{"--jobs", "0"}}) {
+       {QStringList{"--delivery", "ebu-r128", "--target", "-23"}, QStringList{"--target", "-23"},
+        QStringList{"--delivery", "loud"}, QStringList{"--jobs", "0"}}) {
     const ProgramRun run = Run(QStringList{Analyse, tone} + limits);
     EXPECT_EQ(run.ExitStatus, 2) << limits.join(' ').toStdString();
     EXPECT_EQ(run.Errors.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Usage: ppm-meter [options]"));

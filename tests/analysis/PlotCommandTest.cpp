@@ -83,7 +83,7 @@ TEST_F(PlotCommand, AJudgedFilesPictureCarriesItsVerdict) {
   const QString tone = Tone();
   const QString picture = PathOf(QStringLiteral("tone.svg"));
   const ProgramRun run =
-      Run({Analyse, tone, QStringLiteral("--spec"), QStringLiteral("ebu-r128"), Plot, picture});
+      Run({Analyse, tone, QStringLiteral("--delivery"), QStringLiteral("ebu-r128"), Plot, picture});
   EXPECT_EQ(run.ExitStatus, 3) << run.Errors.toStdString();
   const QString title = SvgTitle(picture);
   EXPECT_TRUE(title.startsWith(tone + QStringLiteral(": ebu-r128: fail: integrated ")))
