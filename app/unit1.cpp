@@ -385,6 +385,7 @@ void TForm1::PresentSurface(const QRegion& surfaceRegion) {
   ++Presented.Presents;
   Presented.Uploads += region.rectCount();
   Presented.MostUploads = std::max(Presented.MostUploads, region.rectCount());
+  for (const QRect& r : region) Presented.UploadedPixels += static_cast<long long>(r.width()) * r.height();
   // The label strip's controls are drawn over the surface: where they are, the window repaints.
   if (!PresentDirectly(shown, backingStore(), *window, region, Covering)) {
     ++Presented.Repainted;

@@ -71,6 +71,7 @@ class TForm1 : public QWidget {
     int Presents = 0;
     int Uploads = 0;
     int MostUploads = 0;  // in one present
+    long long UploadedPixels = 0;  // in the uploads' rectangles, window pixels
     int Repainted = 0;
   };
   const PresentCounts& Presents() const { return Presented; }

@@ -61,9 +61,9 @@ class SurfacePresenter {
   std::vector<QRect> Changed;  // the changed rows found by the last comparison
   std::vector<QRect> Uploads;  // the rectangles around them that the last present sent
   std::vector<QRect> Covered;  // see SetCovered
-  // Two rectangles, as a needle area and a picture below it: more only where a join would reach
-  // into a covered rectangle.
-  static constexpr int MaxUploads = 2;
+  // Three rectangles: both needles' areas, each in its own columns, and a picture below them;
+  // more only where a join would reach into a covered rectangle.
+  static constexpr int MaxUploads = 3;
   std::function<void(const QRegion&)> Present;
   int IntervalMs;
   Clock Now;

@@ -90,29 +90,91 @@ Join CheapestJoin(const std::vector<QRect>& boxes, std::span<const QRect> keepOu
   return best;
 }
 
-// Of the joins allowed, the one whose region keeps the fewest rectangles, the cheapest of those:
-// a join can leave a rectangle beside another in the same rows, which the region cuts in bands.
-Join FewestRectsJoin(const std::vector<QRect>& boxes, std::span<const QRect> keepOut, Join cheapest) {
-  if (boxes.size() > Most) return cheapest;
+// The two boxes, each stretched over the rows of both: side by side they make one band of the
+// region, two rectangles, where boxes of unequal height make three. Two needles beside each other
+// are sent so, each with its own columns, instead of as one rectangle across both dials.
+std::pair<QRect, QRect> Levelled(const QRect& a, const QRect& b) {
+  const int top = std::min(a.top(), b.top());
+  const int bottom = std::max(a.bottom(), b.bottom());
+  return {QRect(QPoint(a.left(), top), QPoint(a.right(), bottom)),
+          QRect(QPoint(b.left(), top), QPoint(b.right(), bottom))};
+}
+
+// The pixels the levelled pair sends that the pair did not.
+long long LevelCost(const QRect& a, const QRect& b, const std::pair<QRect, QRect>& levelled) {
+  const auto [la, lb] = levelled;
+  return Area(la) + Area(lb) - Area(la & lb) - (Area(a) + Area(b) - Area(a & b));
+}
+
+bool MayGrow(const QRect& from, const QRect& to, std::span<const QRect> keepOut) {
+  for (const QRect& out : keepOut) {
+    if (to.intersects(out) && !from.intersects(out)) return false;
+  }
+  return true;
+}
+
+// One step towards fewer rectangles: a join of two boxes, or two boxes levelled.
+struct Step {
+  std::size_t First = 0;
+  std::size_t Second = 0;
+  bool Level = false;
+  long long Cost = std::numeric_limits<long long>::max();
+  int Rects = std::numeric_limits<int>::max();  // the region's after it
+  bool Found() const { return Cost != std::numeric_limits<long long>::max(); }
+};
+
+// Every join allowed and every levelling that leaves fewer rectangles than there are now, each
+// with its cost and the rectangles its region keeps, handed to take.
+template <typename Take>
+void EachStep(const std::vector<QRect>& boxes, std::span<const QRect> keepOut, Take take) {
+  const int now = RegionRects(boxes);
   std::array<QRect, Most> trial{};
-  Join best = cheapest;
-  int bestRects = std::numeric_limits<int>::max();
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-      if (!MayJoin(boxes[i], boxes[j], keepOut)) continue;
-      std::size_t n = 0;
-      for (std::size_t k = 0; k < boxes.size(); ++k) {
-        if (k != j) trial[n++] = k == i ? (boxes[i] | boxes[j]) : boxes[k];
+      if (MayJoin(boxes[i], boxes[j], keepOut)) {
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+          if (k != j) trial[n++] = k == i ? (boxes[i] | boxes[j]) : boxes[k];
+        }
+        take(Step{i, j, false, JoinCost(boxes[i], boxes[j]),
+                  RegionRects(std::span<const QRect>(trial.data(), n))});
       }
-      const int rects = RegionRects(std::span<const QRect>(trial.data(), n));
-      const long long cost = JoinCost(boxes[i], boxes[j]);
-      if (rects < bestRects || (rects == bestRects && cost < best.Cost)) {
-        best = {i, j, cost};
-        bestRects = rects;
+      const auto levelled = Levelled(boxes[i], boxes[j]);
+      if (levelled.first == boxes[i] && levelled.second == boxes[j]) continue;
+      if (!MayGrow(boxes[i], levelled.first, keepOut) ||
+          !MayGrow(boxes[j], levelled.second, keepOut)) {
+        continue;
       }
+      std::copy(boxes.begin(), boxes.end(), trial.begin());
+      trial[i] = levelled.first;
+      trial[j] = levelled.second;
+      const int rects = RegionRects(std::span<const QRect>(trial.data(), boxes.size()));
+      if (rects < now) take(Step{i, j, true, LevelCost(boxes[i], boxes[j], levelled), rects});
     }
   }
-  return best;
+}
+
+// Over the limit: the cheapest step that brings the region within it, or where none does, the
+// step that leaves the fewest rectangles, the cheapest of those.
+Step StepTowards(const std::vector<QRect>& boxes, std::span<const QRect> keepOut, int maxRects) {
+  Step within;
+  Step fewest;
+  EachStep(boxes, keepOut, [&](const Step& step) {
+    if (step.Rects <= maxRects && step.Cost < within.Cost) within = step;
+    if (step.Rects < fewest.Rects || (step.Rects == fewest.Rects && step.Cost < fewest.Cost)) {
+      fewest = step;
+    }
+  });
+  return within.Found() ? within : fewest;
+}
+
+// Within the limit: a levelling that saves an upload for fewer pixels than an upload is worth.
+Step CheapLevelling(const std::vector<QRect>& boxes, std::span<const QRect> keepOut) {
+  Step cheapest;
+  EachStep(boxes, keepOut, [&](const Step& step) {
+    if (step.Level && step.Cost <= UploadWorthPx && step.Cost < cheapest.Cost) cheapest = step;
+  });
+  return cheapest;
 }
 
 }  // namespace
@@ -138,18 +200,32 @@ void GatherUploads(std::span<const QRect> changed, std::span<const QRect> keepOu
       boxes[nearest] |= rect;
     }
   }
-  // Areas that grew towards each other, and then as many joins as the count of uploads asks for.
-  // Rectangles beside each other in the same rows are cut into bands by the region: the count is
-  // the region's.
+  // Areas that grew towards each other, then as many joins and levellings as the count of uploads
+  // asks for, the cheapest first. Rectangles beside each other in the same rows are cut into bands
+  // by the region: the count is the region's.
   while (boxes.size() > 1) {
-    Join join = CheapestJoin(boxes, keepOut);
-    if (join.Cost == std::numeric_limits<long long>::max()) break;
+    const Join join = CheapestJoin(boxes, keepOut);
+    Step step{join.First, join.Second, false, join.Cost};
     if (join.Cost > UploadWorthPx) {
-      if (RegionRects(boxes) <= maxRects) break;
-      join = FewestRectsJoin(boxes, keepOut, join);
+      if (boxes.size() > Most) {
+        if (join.Cost == std::numeric_limits<long long>::max() ||
+            UnionOf(boxes).rectCount() <= maxRects) {
+          break;
+        }
+      } else {
+        step = RegionRects(boxes) <= maxRects ? CheapLevelling(boxes, keepOut)
+                                              : StepTowards(boxes, keepOut, maxRects);
+        if (!step.Found()) break;
+      }
     }
-    boxes[join.First] |= boxes[join.Second];
-    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(join.Second));
+    if (step.Level) {
+      const auto [first, second] = Levelled(boxes[step.First], boxes[step.Second]);
+      boxes[step.First] = first;
+      boxes[step.Second] = second;
+      continue;
+    }
+    boxes[step.First] |= boxes[step.Second];
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(step.Second));
   }
 }
 

@@ -19,6 +19,7 @@ struct PanelsCase {
   const char* Name;
   const char* Settings;
   int MostUploads;  // in any one present of the run, its start included
+  int MostPixels;   // uploaded, on average a present
 };
 
 std::ostream& operator<<(std::ostream& os, const PanelsCase& c) { return os << c.Name; }
@@ -58,9 +59,11 @@ TEST_P(WindowPresents, AFewUploadsARedrawAndTheScreenShowsTheSurface) {
   // At 80 buffers a second and one present a refresh period at most, most buffers present.
   EXPECT_GE(presents, 60);
   EXPECT_LE(after.MostUploads, GetParam().MostUploads);
-  std::printf("uploads per present: %.2f over %d presents, at most %d\n",
+  const double pixels = static_cast<double>(after.UploadedPixels - before.UploadedPixels) / presents;
+  std::printf("uploads per present: %.2f over %d presents, at most %d; %.0f pixels a present\n",
               static_cast<double>(after.Uploads - before.Uploads) / presents, presents,
-              after.MostUploads);
+              after.MostUploads, pixels);
+  EXPECT_LE(pixels, GetParam().MostPixels);
   EXPECT_EQ(after.Repainted, before.Repainted) << "a present reached under a control";
 
   // The window's pixels, as the platform holds them, against the surface, once the last drawing
@@ -89,14 +92,18 @@ TEST_P(WindowPresents, AFewUploadsARedrawAndTheScreenShowsTheSurface) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, WindowPresents,
     ::testing::Values(
-        // The two needles' areas lie far apart: two uploads, or one around both.
-        PanelsCase{"Plain", "[General]\nSize=600\n", 2},
+        // The two needles' areas lie far apart: each is sent on its own, two uploads (three
+        // where levelling them costs more than an upload), never one rectangle across both dials
+        // (that is some 30 000 pixels a present; each on its own, under 5 000).
+        PanelsCase{"Plain", "[General]\nSize=600\n", 3, 8000},
+        // The goniometer's picture changes most of its square at each redraw.
         PanelsCase{"StripCorrelationGoniometer",
-                   "[General]\nSize=600\nLoudness=1\nCorrelation=1\nGoniometer=1\n", 3},
+                   "[General]\nSize=600\nLoudness=1\nCorrelation=1\nGoniometer=1\n", 3, 70000},
         // The peak readouts stand either side of the channel labels, which no upload reaches
         // under: while they climb, they are two uploads of their own.
         PanelsCase{"WithReadouts",
-                   "[General]\nSize=600\nLoudness=1\nCorrelation=1\nGoniometer=1\nPeakReadout=1\n", 4}),
+                   "[General]\nSize=600\nLoudness=1\nCorrelation=1\nGoniometer=1\nPeakReadout=1\n", 4,
+                   70000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

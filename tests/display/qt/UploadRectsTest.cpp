@@ -51,14 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {QRect(0, 0, 40, 10), QRect(100, 0, 40, 10), QRect(0, 100, 140, 10)},
                    {QRect(60, 0, 20, 10)},
                    {QRect(0, 0, 40, 10), QRect(100, 0, 40, 10), QRect(0, 100, 140, 10)}},
+        // Two needles beside each other, one longer: each keeps its columns, both take the rows
+        // of the longer, one band of two rectangles rather than one across both dials.
+        GatherCase{"NeedlesSideBySide", {QRect(140, 77, 30, 103), QRect(440, 76, 32, 110)}, {},
+                   {QRect(140, 76, 30, 110), QRect(440, 76, 32, 110)}},
+        // Levelled or joined, they would reach under a control above the shorter one: they stay
+        // as they are, in three rectangles of the region, and nothing reaches under it.
+        GatherCase{"LevellingUnderAControl",
+                   {QRect(0, 50, 40, 50), QRect(300, 0, 40, 100)},
+                   {QRect(0, 0, 40, 20)},
+                   {QRect(0, 50, 40, 50), QRect(300, 0, 40, 100)}},
         // A changed part under a control: what joins it may reach there too.
         GatherCase{"UnderAControl", {QRect(0, 0, 40, 10), QRect(50, 0, 40, 10)},
                    {QRect(30, 0, 10, 10)}, {QRect(0, 0, 90, 10)}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // However many scattered rectangles changed, the region has at most the rectangles asked for
-// where nothing is kept out, and holds every one of them.
-TEST(GatherUploads, ScatteredRectanglesBecomeAtMostTwo) {
+// where nothing is kept out (two or three), and holds every one of them.
+TEST(GatherUploads, ScatteredRectanglesBecomeAtMostTheCountAskedFor) {
   std::vector<QRect> changed;
   unsigned seed = 12345;
   const auto next = [&seed](int range) {
@@ -66,14 +76,16 @@ TEST(GatherUploads, ScatteredRectanglesBecomeAtMostTwo) {
     return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
   };
   std::vector<QRect> boxes;
-  for (int round = 0; round < 50; ++round) {
-    changed.clear();
-    const int count = 1 + next(40);
-    for (int i = 0; i < count; ++i) changed.emplace_back(next(600), next(500), 1 + next(30), 1 + next(30));
-    GatherUploads(changed, {}, 2, boxes);
-    const QRegion region = UnionOf(boxes);
-    EXPECT_LE(region.rectCount(), 2) << "round " << round;
-    EXPECT_TRUE(UnionOf(changed).subtracted(region).isEmpty()) << "round " << round;
+  for (const int most : {2, 3}) {
+    for (int round = 0; round < 50; ++round) {
+      changed.clear();
+      const int count = 1 + next(40);
+      for (int i = 0; i < count; ++i) changed.emplace_back(next(600), next(500), 1 + next(30), 1 + next(30));
+      GatherUploads(changed, {}, most, boxes);
+      const QRegion region = UnionOf(boxes);
+      EXPECT_LE(region.rectCount(), most) << "round " << round;
+      EXPECT_TRUE(UnionOf(changed).subtracted(region).isEmpty()) << "round " << round;
+    }
   }
 }
 
