@@ -3,6 +3,8 @@
 #include <pulse/mainloop.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 namespace ppm {
 
@@ -11,6 +13,11 @@ namespace {
 // Passes over PulseAudio's loop in one go before Qt's events get their turn again: a callback that
 // keeps finding more to do is taken up again at once, after them.
 constexpr int MaxPasses = 16;
+
+std::int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool SameWatch(const std::vector<pollfd>& a, const std::vector<pollfd>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const pollfd& x, const pollfd& y) {
@@ -108,9 +115,14 @@ void QtPulseLoop::Watch(int timeoutMs) {
   }
   if (timeoutMs < 0) {
     Deadline.stop();
-  } else {
-    Deadline.start(timeoutMs);
+    return;
   }
+  // A pass that leaves the next deadline where it stood (a wake-up runs the loop more than once)
+  // keeps the timer armed: restarting one costs Qt a timer's removal and insertion each time.
+  const std::int64_t due = SteadyMs() + timeoutMs;
+  if (Deadline.isActive() && std::llabs(due - DueMs) <= 1) return;
+  DueMs = due;
+  Deadline.start(timeoutMs);
 }
 
 std::unique_ptr<PulseLoop> NewQtPulseLoop() {

@@ -8,6 +8,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,7 @@ class QtPulseLoop final : public PulseLoop {
   std::vector<pollfd> Watched;  // what the notifiers watch
   std::vector<std::unique_ptr<QSocketNotifier>> Notifiers;
   QTimer Deadline;
+  std::int64_t DueMs = 0;  // when Deadline fires, on the steady clock in milliseconds
 };
 
 // A loop on the calling thread, which must run Qt's event loop; null when none can be made.
