@@ -52,7 +52,7 @@ void DialsPanel::Draw(MeterCanvas& canvas) {
   DrawLampAction(canvas, Geometry, Geometry.LampBX, Lamps.Right);
   canvas.SetPenStyle(PenStyle::Solid);
   DrawNeedles(canvas, Geometry, Tips, ScaleDegrees(Positions.NeedleA),
-              ScaleDegrees(Positions.NeedleB), *DialFace);
+              ScaleDegrees(Positions.NeedleB), Ticks.For(Geometry, *DialFace));
 }
 
 }  // namespace ppm

@@ -13,6 +13,7 @@
 #include "core/ScaleTable.h"
 #include "display/FacePainter.h"
 #include "display/Panel.h"
+#include "display/TickLines.h"
 
 namespace ppm {
 
@@ -51,6 +52,7 @@ class DialsPanel final : public Panel {
   ScaleTable& Table;
   const Face* DialFace;
   NeedleTips Tips;              // PrevTipA, PrevTipB
+  TickLines Ticks;              // the face's, for the layout
   NeedleState Positions;        // NeedleA, NeedleB, as the dials show them
   LampActions Lamps{};
   bool NeedlesOwed = false;

@@ -10,19 +10,14 @@ namespace ppm {
 
 namespace {
 
-// A tick in colour at scale degrees d on both dials, from inner to the ticks' outer end.
-void DrawTickLine(MeterCanvas& canvas, const MeterGeometry& geometry, long double d,
-                  std::int32_t inner, Colour colour) {
-  canvas.SetPenColor(colour);
+// A tick on both dials.
+void DrawTickLine(MeterCanvas& canvas, const MeterGeometry& geometry, const TickLine& tick) {
+  canvas.SetPenColor(tick.Ink);
   canvas.SetPenWidth(geometry.TickWidth);
-  const long double a = DialAngle(d);
-  const std::int32_t outer = geometry.TickInner + geometry.TickLength;
-  const Point from = DialPoint(geometry.PivotAX, geometry.PivotY, a, inner);
-  const Point tip = DialPoint(geometry.PivotAX, geometry.PivotY, a, outer);
-  canvas.MoveTo(from.X, from.Y);
-  canvas.LineTo(tip.X, tip.Y);
-  canvas.MoveTo(from.X + geometry.PivotBOffset, from.Y);
-  canvas.LineTo(tip.X + geometry.PivotBOffset, tip.Y);
+  canvas.MoveTo(tick.From.X, tick.From.Y);
+  canvas.LineTo(tick.Tip.X, tick.Tip.Y);
+  canvas.MoveTo(tick.From.X + geometry.PivotBOffset, tick.From.Y);
+  canvas.LineTo(tick.Tip.X + geometry.PivotBOffset, tick.Tip.Y);
 }
 
 void DrawLabels(MeterCanvas& canvas, const std::vector<PlacedLabel>& labels, std::int32_t dx,
@@ -67,19 +62,17 @@ void DrawZones(MeterCanvas& canvas, const MeterGeometry& geometry, const Face& f
 }  // namespace
 
 void DrawTick(MeterCanvas& canvas, const MeterGeometry& geometry, long double d) {
-  DrawTickLine(canvas, geometry, d, geometry.TickInner, TickColour);
+  DrawTickLine(canvas, geometry, TickLineAt(geometry, d, geometry.TickInner, TickColour));
 }
 
 void DrawTicks(MeterCanvas& canvas, const MeterGeometry& geometry, const Face& face) {
+  DrawTicks(canvas, geometry, PlanTicks(geometry, face));
+}
+
+void DrawTicks(MeterCanvas& canvas, const MeterGeometry& geometry, std::span<const TickLine> ticks) {
   canvas.SetPenColor(TickColour);
   canvas.SetBrushColor(NumeralBoxColour);
-  // A minor tick is the outer half of the band, so that every tick's tip lies on one arc.
-  const std::int32_t minorInner = geometry.TickInner + geometry.TickLength / 2;
-  for (const FaceMark& mark : face.Marks) {
-    DrawTickLine(canvas, geometry, MarkDegrees(mark.Position),
-                 mark.Size == TickSize::Major ? geometry.TickInner : minorInner,
-                 MarkColour(mark.Ink, TickColour));
-  }
+  for (const TickLine& tick : ticks) DrawTickLine(canvas, geometry, tick);
 }
 
 void DrawNumbers(MeterCanvas& canvas, const MeterGeometry& geometry, std::int32_t cx,

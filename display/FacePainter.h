@@ -3,12 +3,14 @@
 // drawn for any face. The BBC's face, the meter's own, is drawn when none is named.
 
 #include <cstdint>
+#include <span>
 
 #include "core/Face.h"
 #include "core/Faces.h"
 #include "core/ScaleTable.h"
 #include "display/MeterCanvas.h"
 #include "display/MeterGeometry.h"
+#include "display/TickLines.h"
 
 namespace ppm {
 
@@ -25,6 +27,8 @@ void PaintFace(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips& t
                const Face& face = BbcFace());
 // Every tick of both dials. The needle drawing draws them again over what its erasing cut.
 void DrawTicks(MeterCanvas& canvas, const MeterGeometry& geometry, const Face& face = BbcFace());
+// The same ticks, worked out before (TickLines.h).
+void DrawTicks(MeterCanvas& canvas, const MeterGeometry& geometry, std::span<const TickLine> ticks);
 // One full-length white tick at scale degrees d on both dials.
 void DrawTick(MeterCanvas& canvas, const MeterGeometry& geometry, long double d);
 // The labels of one dial about the pivot (cx, cy).

@@ -4,6 +4,11 @@ namespace ppm {
 
 void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips& tips,
                  long double dA, long double dB, const Face& face) {
+  DrawNeedles(canvas, geometry, tips, dA, dB, PlanTicks(geometry, face));
+}
+
+void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips& tips,
+                 long double dA, long double dB, std::span<const TickLine> ticks) {
   const long double aA = DialAngle(dA);
   const long double aB = DialAngle(dB);
   const std::int32_t pivotBX = geometry.PivotAX + geometry.PivotBOffset;
@@ -19,7 +24,7 @@ void DrawNeedles(MeterCanvas& canvas, const MeterGeometry& geometry, NeedleTips&
 
   // The erase lines cut through the tick band; the ticks go back before the new needles, so a
   // needle lies on top of any tick it crosses.
-  DrawTicks(canvas, geometry, face);
+  DrawTicks(canvas, geometry, ticks);
 
   canvas.SetPenWidth(geometry.NeedleWidth);
   canvas.SetPenColor(NeedleColour);
