@@ -1,5 +1,6 @@
 #include "app/unit1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -146,12 +148,35 @@ void TForm1::FormCreate() {
       QMetaObject::invokeMethod(this, [this] { SourcesChanged(); }, Qt::QueuedConnection);
     });
   }
+  // The buffers the device returns on this thread are taken when the loop next wakes, before
+  // anything else it does then: the recording's own wake-up carries them, with no event of their
+  // own that would run the loop round once more.
+  Arrived.reserve(8);
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &TForm1::TakeArrived);
+  }
   Running.OpenCapture([this, open](std::unique_ptr<CaptureBuffer> buffer) {
-    // Called from the device's loop: the buffer only goes into the window's event queue, so that
-    // the engine takes it later, never from inside a device call.
+    // Called from the device's loop: the buffer only waits, so that the engine takes it later,
+    // never from inside a device call. From a loop on a thread of its own it goes into the
+    // window's event queue.
     const auto flag = open.lock();
-    if (flag && flag->load()) QCoreApplication::postEvent(this, new BufferEvent(std::move(buffer)));
+    if (!flag || !flag->load()) return;
+    if (QThread::currentThread() == thread()) {
+      Arrived.push_back(std::move(buffer));
+      return;
+    }
+    QCoreApplication::postEvent(this, new BufferEvent(std::move(buffer)));
   });
+}
+
+void TForm1::TakeArrived() {
+  if (TakingArrived || Arrived.empty()) return;
+  TakingArrived = true;
+  // A cycle may show an error box, whose loop wakes too: what arrives meanwhile is taken here, in
+  // order, once the box is gone.
+  for (std::size_t i = 0; i < Arrived.size(); ++i) MMWimData(std::move(Arrived[i]));
+  Arrived.clear();
+  TakingArrived = false;
 }
 
 void TForm1::OverrideSource(const std::string& choice) { SourceOverride = choice; }

@@ -104,6 +104,9 @@ class TForm1 : public QWidget {
   bool FormCloseQuery();
   void FormClose();
   void MMWimData(std::unique_ptr<CaptureBuffer> buffer);
+  // The buffers the device returned on this thread since the loop last woke, each through its
+  // cycle, in the order they came.
+  void TakeArrived();
   void RefreshTopmost();
   void RunSettingsDialog();
   // The window's height from the label strip and the panels shown below it, which the meter then
@@ -169,6 +172,9 @@ class TForm1 : public QWidget {
 
   // Cleared before anything the deliveries reach is torn down or a fatal box is shown.
   std::shared_ptr<std::atomic<bool>> DeliveriesOpen = std::make_shared<std::atomic<bool>>(true);
+  // Returned by the device on this thread, waiting for the loop's next wake-up (TakeArrived).
+  std::vector<std::unique_ptr<CaptureBuffer>> Arrived;
+  bool TakingArrived = false;  // a cycle's error box runs a loop of its own meanwhile
   // Its thread is stopped first thing in the destructor, before anything it delivers to goes.
   std::unique_ptr<WaveInput> Device;
   RunningMeter Running;

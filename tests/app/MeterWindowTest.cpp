@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/MeterControls.h"
 #include "app/SourceText.h"
@@ -107,6 +108,27 @@ TEST_F(MeterWindow, EveryReturnedBufferRunsTheCycleAndKeepsThreeQueued) {
   EXPECT_EQ(Device->CountOf(WaveCall::UnprepareHeader), 4);
   EXPECT_EQ(Form1->Meter().Needles().NeedleA, 1);
   EXPECT_EQ(Form2->Label14->text(), QStringLiteral("4 dB"));
+}
+
+// Buffers the device returns on the window's thread (the sound input's loop runs there) wait for
+// the loop's next wake-up, never running their cycle inside the device's call, and are all taken
+// then, in the order they came; from a loop on a thread of its own they reach the window too.
+TEST_F(MeterWindow, ReturnedBuffersRunTheirCyclesAtTheLoopsNextWakeUpInOrder) {
+  Start();
+  const int before = Device->CountOf(WaveCall::UnprepareHeader);
+  const std::vector<std::byte> silence(BufferBytes);
+  ASSERT_TRUE(Device->ReturnNext(silence));
+  ASSERT_TRUE(Device->ReturnNext(silence));
+  EXPECT_EQ(Device->CountOf(WaveCall::UnprepareHeader), before) << "a cycle ran inside the call";
+  QApplication::processEvents();
+  EXPECT_EQ(Device->CountOf(WaveCall::UnprepareHeader), before + 2);
+  EXPECT_EQ(Form1->Meter().Capture().BuffersOut, 3);
+
+  std::thread loop([&] { Device->ReturnNext(silence); });
+  loop.join();
+  Settle();
+  EXPECT_EQ(Device->CountOf(WaveCall::UnprepareHeader), before + 3);
+  EXPECT_EQ(Form1->Meter().Capture().BuffersOut, 3);
 }
 
 TEST_F(MeterWindow, TheMSButtonSwitchesLabelsAndRepaintsAtOnce) {
