@@ -215,6 +215,7 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
     DrawCached(shape);
     return;
   }
+  if (Run.empty()) RunOnLastRun = LastRunStands;
   Run.push_back(shape);
   const std::size_t index = Run.size() - 1;
   if (Held == index && LastRunStands && index < LastRun.size() && LastRun[index].SameDrawing(shape)) {
@@ -222,7 +223,27 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
     return;
   }
   DrawHeld();
+  if (StillStands(index)) return;
   DrawCached(shape);
+}
+
+// A shape of a run that no longer repeats the last one may still find its own pixels as it left
+// them: a tick the needles' erasing and drawing did not come near. Its drawing in the last run
+// set its pixels to its colours; where no shape drawn after it there, nor one drawn before it in
+// this run, reaches into its reach, they hold those colours still, and drawing it again changes
+// nothing. (The run began on what the last run left, and nothing else has drawn over it since.)
+bool QtMeterCanvas::StillStands(std::size_t index) const {
+  if (!RunOnLastRun || index >= LastRun.size() || !LastRun[index].SameDrawing(Run[index])) {
+    return false;
+  }
+  const QRect& reach = Run[index].Reach;
+  for (std::size_t k = index + 1; k < LastRun.size(); ++k) {
+    if (LastRun[k].Reach.intersects(reach)) return false;
+  }
+  for (std::size_t k = 0; k < index; ++k) {
+    if (Run[k].Reach.intersects(reach)) return false;
+  }
+  return true;
 }
 
 // One remembered shape with the pen, brush and width it was given.

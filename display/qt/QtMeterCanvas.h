@@ -102,6 +102,7 @@ class QtMeterCanvas final : public MeterCanvas {
   };
   void DrawCached(const RunShape& shape);
   void DrawHeld();
+  bool StillStands(std::size_t index) const;
   void EndRun();
   void Overdraw(const QRect& reach);
   void Disturb();
@@ -197,11 +198,15 @@ class QtMeterCanvas final : public MeterCanvas {
   // nothing has drawn over since, leaves every pixel as it is: needles at rest. While a run matches
   // the last one its shapes are held back; if it matches to its end they are dropped (nothing
   // drawn, nothing to present), and at the first difference, or when the drawing is asked for, the
-  // held ones are drawn, in order. A text, rectangle or polygon keeps this only while its reach
-  // misses the bounds of the last run and of the run under way (MeterCanvas states the rule).
+  // held ones are drawn, in order. After it, a shape that repeats its place in the last run, where
+  // no shape drawn after it then or before it now reaches, is left undrawn too (StillStands): the
+  // ticks the moving needles do not come near. A text, rectangle or polygon keeps this only while
+  // its reach misses the bounds of the last run and of the run under way (MeterCanvas states the
+  // rule).
   static constexpr std::size_t MaxRunShapes = 256;  // a buffer's drawing holds 24
   bool RunPure = true;        // only lines and discs so far: the run can stand for the next one
   bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn over it since
+  bool RunOnLastRun = false;   // LastRunStands as the run under way began
   std::size_t Held = 0;       // the run's first shapes, not drawn yet
   std::vector<RunShape> Run;
   std::vector<RunShape> LastRun;
