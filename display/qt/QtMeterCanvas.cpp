@@ -66,7 +66,12 @@ QtMeterCanvas::QtMeterCanvas(QImage& surface, Drawing drawing)
     : Surface(surface),
       Mode(drawing),
       TargetState(std::make_unique<PainterState>()),
-      ScratchState(std::make_unique<PainterState>()) {}
+      ScratchState(std::make_unique<PainterState>()) {
+  // The runs and what their changes reach, at their largest, so that no buffer allocates them.
+  Run.reserve(MaxRunShapes);
+  LastRun.reserve(MaxRunShapes);
+  Dirty.reserve(3 * MaxRunShapes);
+}
 
 QtMeterCanvas::~QtMeterCanvas() {
   if (ScratchPainter.isActive()) ScratchPainter.end();
@@ -217,33 +222,13 @@ void QtMeterCanvas::Draw(ShapeKind kind, const QRect& box, QPoint from, QPoint t
   }
   if (Run.empty()) RunOnLastRun = LastRunStands;
   Run.push_back(shape);
-  const std::size_t index = Run.size() - 1;
-  if (Held == index && LastRunStands && index < LastRun.size() && LastRun[index].SameDrawing(shape)) {
+  // On what the last run left, the run is held until it ends or its drawing is asked for.
+  if (RunOnLastRun && Held == Run.size() - 1) {
     ++Held;
     return;
   }
   DrawHeld();
-  if (StillStands(index)) return;
   DrawCached(shape);
-}
-
-// A shape of a run that no longer repeats the last one may still find its own pixels as it left
-// them: a tick the needles' erasing and drawing did not come near. Its drawing in the last run
-// set its pixels to its colours; where no shape drawn after it there, nor one drawn before it in
-// this run, reaches into its reach, they hold those colours still, and drawing it again changes
-// nothing. (The run began on what the last run left, and nothing else has drawn over it since.)
-bool QtMeterCanvas::StillStands(std::size_t index) const {
-  if (!RunOnLastRun || index >= LastRun.size() || !LastRun[index].SameDrawing(Run[index])) {
-    return false;
-  }
-  const QRect& reach = Run[index].Reach;
-  for (std::size_t k = index + 1; k < LastRun.size(); ++k) {
-    if (LastRun[k].Reach.intersects(reach)) return false;
-  }
-  for (std::size_t k = 0; k < index; ++k) {
-    if (Run[k].Reach.intersects(reach)) return false;
-  }
-  return true;
 }
 
 // One remembered shape with the pen, brush and width it was given.
@@ -261,27 +246,41 @@ void QtMeterCanvas::DrawCached(const RunShape& shape) {
   BrushPixel = brush;
 }
 
-// The run's held shapes, drawn now: the run no longer repeats the last one, or what was drawn is
-// asked for.
+// The run's held shapes, drawn now where they change a pixel: the run has ended, or what was
+// drawn is asked for. Every shape sets its pixels to its colours, so a pixel shows the last shape
+// that covers it. The held shapes begin on what the last run left: where no shape differs from
+// its place in the last run (nor stands beyond the held ones there), a pixel is covered by the
+// same shapes in the same order as then, and already shows what they make of it. Only what the
+// changed shapes reach is drawn again: every held shape that reaches into it, in order, and then
+// what reaches into those (a later shape over an earlier one drawn again must cover it again).
 void QtMeterCanvas::DrawHeld() {
   if (Held == 0) return;
-  for (std::size_t i = 0; i < Held; ++i) DrawCached(Run[i]);
+  Dirty.clear();
+  for (std::size_t i = 0; i < Held; ++i) {
+    if (i < LastRun.size() && LastRun[i].SameDrawing(Run[i])) continue;
+    Dirty.push_back(Run[i].Reach);
+    if (i < LastRun.size()) Dirty.push_back(LastRun[i].Reach);
+  }
+  for (std::size_t i = Held; i < LastRun.size(); ++i) Dirty.push_back(LastRun[i].Reach);
+  for (std::size_t i = 0; i < Held && !Dirty.empty(); ++i) {
+    const QRect& reach = Run[i].Reach;
+    const auto reaches = [&reach](const QRect& dirty) { return dirty.intersects(reach); };
+    if (std::none_of(Dirty.begin(), Dirty.end(), reaches)) continue;
+    DrawCached(Run[i]);
+    Dirty.push_back(reach);
+  }
   Held = 0;
   // The surface now holds part of the run over the last one: nothing more is held in this run.
   LastRunStands = false;
 }
 
 void QtMeterCanvas::EndRun() {
-  if (Held == Run.size() && LastRunStands && Run.size() == LastRun.size()) {
-    // The very drawing of the last run, on what it left: every pixel stays.
-    Held = 0;
-  } else {
-    DrawHeld();
-    if (RunPure) {
-      std::swap(LastRun, Run);
-      LastRunBounds.reset();
-      LastRunStands = true;
-    }
+  // A run that repeats the last one exactly, on what it left, draws nothing at all.
+  DrawHeld();
+  if (RunPure) {
+    std::swap(LastRun, Run);
+    LastRunBounds.reset();
+    LastRunStands = true;
   }
   Run.clear();
   RunPure = true;

@@ -102,7 +102,6 @@ class QtMeterCanvas final : public MeterCanvas {
   };
   void DrawCached(const RunShape& shape);
   void DrawHeld();
-  bool StillStands(std::size_t index) const;
   void EndRun();
   void Overdraw(const QRect& reach);
   void Disturb();
@@ -195,14 +194,12 @@ class QtMeterCanvas final : public MeterCanvas {
   // The lines and discs up to an EndBufferDrawing: a buffer's drawing (the lamps that change, both
   // needles erased, the ticks, both needles drawn again, in the needles' clip). Each overwrites a
   // fixed set of pixels with one colour, so a run that repeats the last one exactly, on pixels
-  // nothing has drawn over since, leaves every pixel as it is: needles at rest. While a run matches
-  // the last one its shapes are held back; if it matches to its end they are dropped (nothing
-  // drawn, nothing to present), and at the first difference, or when the drawing is asked for, the
-  // held ones are drawn, in order. After it, a shape that repeats its place in the last run, where
-  // no shape drawn after it then or before it now reaches, is left undrawn too (StillStands): the
-  // ticks the moving needles do not come near. A text, rectangle or polygon keeps this only while
-  // its reach misses the bounds of the last run and of the run under way (MeterCanvas states the
-  // rule).
+  // nothing has drawn over since, leaves every pixel as it is: needles at rest. A run on what the
+  // last one left is held back until it ends or its drawing is asked for; then only the shapes
+  // that the differing ones reach are drawn, in order (DrawHeld): nothing for a repeat (nothing
+  // to present), and for a moving needle its lines and the ticks near them, not the ticks it
+  // does not come near. A text, rectangle or polygon keeps this only while its reach misses the
+  // bounds of the last run and of the run under way (MeterCanvas states the rule).
   static constexpr std::size_t MaxRunShapes = 256;  // a buffer's drawing holds 24
   bool RunPure = true;        // only lines and discs so far: the run can stand for the next one
   bool LastRunStands = false;  // the surface holds what LastRun left, nothing drawn over it since
@@ -210,6 +207,7 @@ class QtMeterCanvas final : public MeterCanvas {
   std::size_t Held = 0;       // the run's first shapes, not drawn yet
   std::vector<RunShape> Run;
   std::vector<RunShape> LastRun;
+  std::vector<QRect> Dirty;  // DrawHeld's: what the changed shapes reach, kept for its storage
   std::optional<QRect> LastRunBounds;  // around the reach of its shapes, once asked for
 };
 

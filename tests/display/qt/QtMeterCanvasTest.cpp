@@ -312,7 +312,8 @@ TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawi
       {"a dark lamp and the needles", darkLampAndNeedles, true},
       {"the same again, as every quiet buffer draws them", darkLampAndNeedles, false},
       {"and again", darkLampAndNeedles, false},
-      {"the dark lamp alone, its drawing asked for at once", [](MeterSurface& m) { m.Lamp(false, false); }, true},
+      // The same lamp as the last run's first drawing, on what that run left: nothing to draw.
+      {"the dark lamp alone, its drawing asked for at once", [](MeterSurface& m) { m.Lamp(false, false); }, false},
       {"the needles end that run", needles(200, 91), true},
       {"the whole buffer again", darkLampAndNeedles, false},
       {"a repaint between", [](MeterSurface& m) { m.Paint(); }, true},
@@ -335,6 +336,45 @@ TEST(RepeatedNeedlesTest, ARepeatDrawsNothingAndEveryOtherRunIsDrawnAsPlainDrawi
     }
     ASSERT_EQ(cached.Image, plain.Image);
   }
+}
+
+// A buffer whose needle moved draws again what the erasing and the needles reach, and leaves
+// the ticks far from both needles as the last buffer left them: what it has to present lies
+// around the needles, every pixel still that of plain drawing. Only a buffer that begins on what
+// the last one left saves so: the first after a repaint, or after anything drawn over the dials,
+// draws every tick.
+TEST(RepeatedNeedlesTest, AMovingNeedleLeavesTheTicksFarFromItUndrawn) {
+  MeterSurface cached(600, Drawing::Cached);
+  MeterSurface plain(600, Drawing::Plain);
+  const MeterGeometry& g = cached.Geometry;
+  const auto both = [&](const auto& step) {
+    step(cached);
+    step(plain);
+  };
+  both([](MeterSurface& m) { m.Paint(); });
+  both([](MeterSurface& m) { m.Needles(20, 20); });
+  both([](MeterSurface& m) { m.Needles(20, 20); });
+  cached.Canvas.TakeDrawnRegion();
+  // Both needles stand low on the left of their dials: the right half of each dial, with its
+  // ticks, is far from them.
+  const QRegion far =
+      QRegion(QRect(QPoint(g.PivotAX + 20, 0), QPoint(g.PivotAX + g.PivotBOffset / 2, g.PivotY))) +
+      QRect(QPoint(g.PivotAX + g.PivotBOffset + 20, 0),
+            QPoint(g.PivotAX + 3 * g.PivotBOffset / 2, g.PivotY));
+  for (const std::int32_t position : {22, 25, 30, 28}) {
+    SCOPED_TRACE(position);
+    both([position](MeterSurface& m) { m.Needles(position, position); });
+    const QRegion drawn = cached.Canvas.TakeDrawnRegion();
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_FALSE(drawn.intersects(far)) << "drew the ticks far from the needles";
+    ASSERT_EQ(cached.Image, plain.Image);
+  }
+  // After a repaint every tick is drawn with the needles.
+  both([](MeterSurface& m) { m.Paint(); });
+  cached.Canvas.TakeDrawnRegion();
+  both([](MeterSurface& m) { m.Needles(30, 30); });
+  EXPECT_TRUE(cached.Canvas.TakeDrawnRegion().intersects(far));
+  ASSERT_EQ(cached.Image, plain.Image);
 }
 
 // What else a buffer draws, a readout or a bar, keeps the saving of the needles at rest while it
