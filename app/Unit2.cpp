@@ -190,6 +190,10 @@ TForm2::TForm2() : QDialog(nullptr), AutostartCommand(QStringLiteral("ppm-meter"
   Label14 = MakeLabel(Panel2, 275, 56, "", SansFont(13, true));
   Edit1 = MakeEdit(Panel2, QRect(196, 26, 36, 24), " -12");
   NormalFieldColour = Edit1->palette().color(QPalette::Base);
+  // Every buffer reads the field: it is converted once a change, not for every reading.
+  EditText = Edit1->text().toStdString();
+  connect(Edit1, &QLineEdit::textChanged, this,
+          [this](const QString& text) { EditText = text.toStdString(); });
   CheckBox2 = MakeChoice<QCheckBox>(Panel2, QRect(12, 149, 125, 20), "Aways on top", 13);
   GroupBox1 = new QGroupBox(QStringLiteral("  M-S Mode  "), Panel2);
   GroupBox1->setFont(SansFont(13));
@@ -444,7 +448,7 @@ void TForm2::Button2Click() {
       qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-std::string TForm2::Text() const { return Edit1->text().toStdString(); }
+std::string TForm2::Text() const { return EditText; }
 
 void TForm2::SetColour(FieldColour colour) {
   const QColor wanted = colour == FieldColour::Red ? QColor(255, 0, 0) : NormalFieldColour;

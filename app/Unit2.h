@@ -146,6 +146,7 @@ class TForm2 : public QDialog, public CalibrationField {
   bool ShownBefore = false;
   bool NoResizeToOffer = false;  // shown, and its title bar not yet told that it has one size
   std::string HeadroomShown;  // what Label14 shows (it shows nothing else)
+  std::string EditText;       // what Edit1 holds, as UTF-8
   // Where the client area's top-left is to be shown: where it was when the dialog was last hidden,
   // or centred before the first showing; screen pixels. The
   // client area, not the frame: a window manager reports the frame's extents late or not at all,
