@@ -217,7 +217,7 @@ TEST_F(EndToEnd, ACalibrationTypedIntoTheDialogMovesTheNeedlesBeforeOk) {
 
 TEST_F(EndToEnd, SigtermEndsTheProgramAfterTheDrainAndStoresThePosition) {
   ASSERT_EQ(Meter->state(), QProcess::Running);
-  ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
+  test::SignalProgram(*Meter, SIGTERM);
   ASSERT_TRUE(Meter->waitForFinished(10000));
   EXPECT_EQ(Meter->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Meter->exitCode(), 0);
@@ -264,7 +264,7 @@ TEST_F(EndToEnd, AMeterStartedBeforeTheSoundServerWaitsForItAndMetersOnceItComes
   Play(8000, 3000);
   EXPECT_TRUE(NeedlesReach(Quiet, 3s)) << "not metered within 3 s of the server's first sound";
 
-  ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
+  test::SignalProgram(*Meter, SIGTERM);
   ASSERT_TRUE(Meter->waitForFinished(10000));
   EXPECT_EQ(Meter->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Meter->exitCode(), 0);

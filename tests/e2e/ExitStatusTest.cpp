@@ -90,7 +90,7 @@ class ExitStatus : public test::MeterSession, public ::testing::WithParamInterfa
   static void TearDownTestSuite() { StopSession(); }
   void TearDown() override { StopMeter(); }
 
-  static void Signal(int signal) { ::kill(static_cast<pid_t>(Meter->processId()), signal); }
+  static void Signal(int signal) { test::SignalProgram(*Meter, signal); }
 };
 
 TEST_P(ExitStatus, EndsWithItsStatus) {

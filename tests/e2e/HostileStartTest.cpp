@@ -42,7 +42,7 @@ class HostileStart : public test::MeterSession {
   }
 
   static int EndWithSigterm() {
-    ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
+    test::SignalProgram(*Meter, SIGTERM);
     EXPECT_TRUE(Meter->waitForFinished(10000)) << "SIGTERM did not end the meter";
     EXPECT_EQ(Meter->exitStatus(), QProcess::NormalExit);
     return Meter->exitCode();
@@ -90,7 +90,7 @@ TEST_F(HostileStart, ASettingsPathThatIsAFifoStartsTheMeterAndTheCloseSaysTheWri
   const QString window = StartMeter();
   ASSERT_FALSE(window.isEmpty()) << "the start hangs on the FIFO";
   EXPECT_EQ(WindowArea(window).size().width(), 420);
-  ::kill(static_cast<pid_t>(Meter->processId()), SIGTERM);
+  test::SignalProgram(*Meter, SIGTERM);
   const QString box = FindWindow(QStringLiteral("^PPM$"));
   ASSERT_FALSE(box.isEmpty()) << "no box about the refused write";
   Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});

@@ -59,6 +59,17 @@ inline bool WaitFor(const std::function<bool()>& check, std::chrono::millisecond
   return check();
 }
 
+// Sends a signal to a started program. One that has ended has no id: kill(0, ...) would signal
+// the test's own process group instead, so that is a failure of the test, and nothing is sent.
+inline void SignalProgram(const QProcess& program, int signal) {
+  const qint64 pid = program.processId();
+  if (pid <= 0) {
+    ADD_FAILURE() << "the program had ended before the signal " << signal;
+    return;
+  }
+  ::kill(static_cast<pid_t>(pid), signal);
+}
+
 class MeterSession : public ::testing::Test {
  protected:
   static constexpr int BorderPx = 2;  // the meter window's margin around its surface
@@ -286,8 +297,13 @@ class MeterSession : public ::testing::Test {
   static void StopPlayback() {
     for (std::unique_ptr<QProcess>* player : {&Player, &Feed}) {
       if (!*player) continue;
-      QProcess::execute(QStringLiteral("pkill"),
-                        {QStringLiteral("-P"), QString::number((*player)->processId())});
+      // The shell's children (the signal generator and the player) first; a shell that has
+      // ended has no id, and "pkill -P 0" would end every process whose parent is outside this
+      // namespace.
+      const qint64 shell = (*player)->processId();
+      if (shell > 0) {
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-P"), QString::number(shell)});
+      }
       (*player)->kill();
       (*player)->waitForFinished(5000);
       player->reset();
@@ -325,7 +341,8 @@ class MeterSession : public ::testing::Test {
   static void Stop(const std::unique_ptr<QProcess>& meter) {
     if (!meter) return;
     if (meter->state() != QProcess::NotRunning) {
-      ::kill(static_cast<pid_t>(meter->processId()), SIGTERM);
+      // It may end meanwhile: then it has no id, and nothing is sent.
+      if (const qint64 pid = meter->processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGTERM);
       if (!meter->waitForFinished(10000)) {
         meter->kill();
         meter->waitForFinished(5000);
