@@ -12,7 +12,10 @@
 # The scheduler's own count is exact, where user + sys time is sampled at the clock tick and misses
 # or over-counts a thread that runs in short bursts.
 cpu_ns() { awk '{ print $1 }' "$1/schedstat"; }
-process_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
+# Printed as a whole number with %.0f: Debian's awk (mawk) prints %d no higher than 2^31 - 1, so a
+# process past 2.1 s of CPU (a sound server or an X server some minutes into a run) would seem to
+# stand still.
+process_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 
 threads() {
   local task name
