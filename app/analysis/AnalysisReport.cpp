@@ -12,6 +12,7 @@
 #include "app/analysis/AnalysisRequest.h"
 #include "app/analysis/JsonText.h"
 #include "app/analysis/ReadingScale.h"
+#include "app/analysis/TerminalColumns.h"
 #include "core/Faces.h"
 #include "core/MeterKind.h"
 #include "core/FigureText.h"
@@ -35,26 +36,6 @@ std::optional<double> PeakDecibels(double peak) {
 
 std::string_view DialName(DialMode mode, std::size_t dial) {
   return dial == 0 ? LeftDialName(mode) : RightDialName(mode);
-}
-
-// The columns a text takes in a terminal: one for each character of its UTF-8, so that a dash
-// (three bytes) takes one, as a digit does.
-std::size_t Columns(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-std::string PaddedLeft(std::string text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  if (columns < width) text.insert(0, width - columns, ' ');
-  return text;
-}
-
-std::string PaddedRight(std::string text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  if (columns < width) text.append(width - columns, ' ');
-  return text;
 }
 
 // A level with its unit, or the dash alone for a figure that is not there (a silent dial).

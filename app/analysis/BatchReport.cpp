@@ -9,6 +9,7 @@
 #include "app/analysis/AnalysisRequest.h"
 #include "app/analysis/JsonText.h"
 #include "app/analysis/ReadingScale.h"
+#include "app/analysis/TerminalColumns.h"
 #include "core/FigureText.h"
 #include "core/MeterKind.h"
 
@@ -20,18 +21,6 @@ namespace {
 // reading of either dial, the difference from the target and the verdict; the file's name last,
 // so that a long path leaves the figures lined up.
 constexpr std::array<std::size_t, 7> Widths{11, 8, 11, 15, 10, 12, 9};
-
-std::size_t Columns(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  const std::size_t columns = Columns(text);
-  if (columns < width) text.insert(0, width - columns, ' ');
-  return text;
-}
 
 std::string Level(const std::optional<double>& value) {
   return FigureText(value, PersonDecimals, TerminalFigures);
@@ -107,10 +96,10 @@ std::string BatchTableHead(const AnalysisSettings& settings,
   head += "Dials        " + std::string(DialsName(settings.Dials)) + "\n";
   if (limits) head += "Delivery     " + LimitsText(*limits) + "\n";
   head += "\n";
-  head += Padded("Integrated", Widths[0]) + Padded("Range", Widths[1]) +
-          Padded("True peak", Widths[2]) + Padded("Short-term max", Widths[3]) +
-          Padded("Reading", Widths[4]) + Padded("Difference", Widths[5]) +
-          Padded("Verdict", Widths[6]) + "  File\n";
+  head += PaddedLeft("Integrated", Widths[0]) + PaddedLeft("Range", Widths[1]) +
+          PaddedLeft("True peak", Widths[2]) + PaddedLeft("Short-term max", Widths[3]) +
+          PaddedLeft("Reading", Widths[4]) + PaddedLeft("Difference", Widths[5]) +
+          PaddedLeft("Verdict", Widths[6]) + "  File\n";
   return head;
 }
 
@@ -119,17 +108,21 @@ std::string BatchTableRow(const AnalysisSettings& settings, const FileOutcome& o
   std::string row;
   if (outcome.What == FileOutcome::Kind::Analysed) {
     const LoudnessReading& loudness = outcome.Result.Loudness;
-    row += Padded(Level(loudness.IntegratedLufs), Widths[0]) +
-           Padded(UnsignedFigureText(loudness.RangeLu, PersonDecimals, TerminalFigures), Widths[1]) +
-           Padded(Level(loudness.TruePeakDbtp), Widths[2]) +
-           Padded(Level(loudness.MaxShortTermLufs), Widths[3]) +
-           Padded(Level(HighestReading(outcome.Result, settings.CalibrationDb)), Widths[4]);
-    row += Padded(verdict ? Level(verdict->DifferenceLu) : std::string(FigureDash), Widths[5]);
+    row += PaddedLeft(Level(loudness.IntegratedLufs), Widths[0]) +
+           PaddedLeft(UnsignedFigureText(loudness.RangeLu, PersonDecimals, TerminalFigures),
+                      Widths[1]) +
+           PaddedLeft(Level(loudness.TruePeakDbtp), Widths[2]) +
+           PaddedLeft(Level(loudness.MaxShortTermLufs), Widths[3]) +
+           PaddedLeft(Level(HighestReading(outcome.Result, settings.CalibrationDb)), Widths[4]);
+    row += PaddedLeft(verdict ? Level(verdict->DifferenceLu) : std::string(FigureDash), Widths[5]);
   } else {
-    for (std::size_t column = 0; column < 6; ++column) row += Padded(std::string(FigureDash), Widths[column]);
+    for (std::size_t column = 0; column < 6; ++column) {
+      row += PaddedLeft(std::string(FigureDash), Widths[column]);
+    }
   }
   const std::string name = VerdictName(outcome, verdict);
-  row += Padded(name.empty() ? std::string(FigureDash) : name, Widths[6]) + "  " + outcome.Path + "\n";
+  row += PaddedLeft(name.empty() ? std::string(FigureDash) : name, Widths[6]) + "  " + outcome.Path +
+         "\n";
   for (const std::string& reason : ReasonsOf(outcome, verdict)) row += "    " + reason + "\n";
   return row;
 }
