@@ -8,8 +8,10 @@
 // ClipBottom), which holds the lamps too), and ends with EndBufferDrawing. A canvas may leave a
 // buffer's lines and discs undrawn when they repeat the last buffer's exactly (the same shapes,
 // pens, brushes and clip, in the same order) on pixels that nothing else has drawn over since:
-// needles at rest and quiet lamps then cost nothing. Until EndBufferDrawing, or until its owner
-// asks what was drawn, a canvas may hold a buffer's lines and discs back.
+// needles at rest and quiet lamps then cost nothing. Where they differ, it may leave undrawn
+// those that the differing ones do not reach, and that do not reach the ones it draws again: the
+// ticks a moving needle does not come near. Until EndBufferDrawing, or until its owner asks what
+// was drawn, a canvas may hold a buffer's lines and discs back.
 //
 // The rule for everything else (a readout, a marker, a strip, a picture: text, rectangles,
 // polygons, pixels), drawn in the cycle or at any other time: it is always drawn, and it leaves
